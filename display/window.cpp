@@ -1,0 +1,1 @@
+// Windows and the shadow frame buffer.

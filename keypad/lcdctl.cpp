@@ -1,0 +1,3 @@
+#include "keypad/lcdctl.h"
+
+void menu_scrolling(void *) {}

@@ -1,0 +1,3 @@
+#include "keypad/textentry.h"
+
+void char_input(void *) {}

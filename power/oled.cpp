@@ -1,0 +1,3 @@
+#include "power/oled.h"
+
+void oled_timer_init() {}

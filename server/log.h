@@ -1,0 +1,7 @@
+// Debug log calls of the server: the level, the calling function, the source
+// module and the line go with every message.
+#pragma once
+
+#include "server/runtime.h"
+
+#define SVR_LOG(module, level, ...) __debug_log((level), __func__, (module), __LINE__, __VA_ARGS__)

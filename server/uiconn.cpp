@@ -1,0 +1,188 @@
+// Client connections and their output queues.
+//
+// Client sockets are non-blocking, so no client can stall the server: a
+// frame that arrives in pieces is carried on by later readable events
+// (server/frame.h). At most one frame is read per readable event; the
+// level-triggered loop brings the next.
+//
+// While packets are queued the socket is watched for writability alone, so
+// the client's further commands wait until its replies are out. One packet is
+// written per writable event; a packet written in part keeps its place at the
+// head and resumes at the next writable event.
+#include "server/uiconn.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "display/ac_window.h"
+#include "server/command.h"
+#include "server/frame.h"
+#include "server/log.h"
+
+namespace {
+
+constexpr const char *MODULE = "uisvr";
+
+bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
+
+uint16_t block_length(const uint8_t *block) {
+  uint16_t len;
+  memcpy(&len, block, sizeof(len));
+  return len;
+}
+
+// Writes (the rest of) the oldest packet with one write.
+void uiconn_write_next(uiconn_rec *conn) {
+  if (conn->out_block == nullptr) {
+    conn->out_block = static_cast<uint8_t *>(dataqueue_getnext(&conn->outq));
+    conn->out_done = 0;
+  }
+  uint8_t *block = conn->out_block;
+  int len = block_length(block);
+  ssize_t n = send(conn->fd, block + sizeof(uint16_t) + conn->out_done, len - conn->out_done, MSG_NOSIGNAL);
+  if (n < 0 && would_block()) return;
+  if (n < 0) {
+    SVR_LOG(MODULE, LOG_SYSERR, "SYS ERROR: %m");
+  } else {
+    conn->out_done += static_cast<int>(n);
+    if (conn->out_done < len) return;
+  }
+  free(block);
+  conn->out_block = nullptr;
+  conn->out_done = 0;
+}
+
+}  // namespace
+
+void uisvr_listen_callback(void *context, int events) {
+  auto *ctx = static_cast<uisvr_ctx *>(context);
+  if (!(events & SOCK_EV_READ)) return;
+  sockaddr_un addr{};
+  socklen_t addr_len = sizeof(addr);
+  int fd = accept4(ctx->listen_fd, reinterpret_cast<sockaddr *>(&addr), &addr_len, SOCK_CLOEXEC);
+  if (fd < 0) {
+    if (errno != EAGAIN && errno != EWOULDBLOCK) SVR_LOG(MODULE, LOG_SYSERR, "SYS ERROR: %m");
+    return;
+  }
+  uisvr_new_connection(ctx, fd);
+}
+
+void uisvr_new_connection(uisvr_ctx *ctx, int fd) {
+  auto *conn = static_cast<uiconn_rec *>(calloc(1, sizeof(uiconn_rec)));
+  if (conn == nullptr) {
+    SVR_LOG(MODULE, LOG_FAILED, "FAILED");
+    close(fd);
+    return;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  if (ctx->base_conn == nullptr) ctx->base_conn = conn;
+  conn->next = ctx->fg_conn;
+  // A multi-tap character pending on the previous foreground stays uncommitted.
+  if (ctx->char_timer != 0) stop_timer(ctx->char_timer);
+  ctx->fg_conn = conn;
+  conn->server = ctx;
+  conn->fd = fd;
+  register_sock(fd, SOCK_EV_READ, conn, uiconn_callback);
+}
+
+void uiconn_callback(void *context, int events) {
+  auto *conn = static_cast<uiconn_rec *>(context);
+  if (events & SOCK_EV_READ) {
+    frame_result r = uiconn_read_frame(conn, uiconn_process_cmd);
+    if (r == FRAME_EOF) {
+      uiconn_close(conn);
+      return;
+    }
+    if (r == FRAME_FAILED) {
+      // A failing read together with a hang-up is a dead socket: end it
+      // rather than be called for it again and again.
+      if (events & SOCK_EV_HANGUP) uiconn_close(conn);
+      return;
+    }
+  }
+  if (events & SOCK_EV_WRITE) {
+    if (conn->out_block == nullptr && dataqueue_is_empty(&conn->outq)) {
+      register_sock(conn->fd, SOCK_EV_READ, conn, uiconn_callback);
+      return;
+    }
+    uiconn_write_next(conn);
+  }
+  // With data still to read, the hang-up is taken when the read reaches the
+  // end, so every frame sent before a close is run.
+  if ((events & SOCK_EV_HANGUP) && !(events & SOCK_EV_READ)) uiconn_close(conn);
+}
+
+int uiconn_write_to_user(uiconn_rec *conn, char *buf, int len) {
+  if (len < 0 || len > UINT16_MAX) {
+    SVR_LOG(MODULE, LOG_FAILED, "FAILED");
+    free(buf);
+    return -1;
+  }
+  auto *block = static_cast<uint8_t *>(malloc(sizeof(uint16_t) + len));
+  if (block == nullptr) {
+    SVR_LOG(MODULE, LOG_FAILED, "FAILED");
+    free(buf);
+    return -1;
+  }
+  uint16_t len16 = static_cast<uint16_t>(len);
+  memcpy(block, &len16, sizeof(len16));
+  memcpy(block + sizeof(len16), buf, len);
+  bool was_empty = dataqueue_is_empty(&conn->outq) && conn->out_block == nullptr;
+  if (dataqueue_add(&conn->outq, block) < 0) {
+    SVR_LOG(MODULE, LOG_FAILED, "FAILED");
+    free(block);
+    free(buf);
+    return -1;
+  }
+  if (was_empty) register_sock(conn->fd, SOCK_EV_WRITE, conn, uiconn_callback);
+  free(buf);
+  return 0;
+}
+
+void free_dataqueue(uiconn_rec *conn) {
+  free(conn->out_block);
+  conn->out_block = nullptr;
+  conn->out_done = 0;
+  while (!dataqueue_is_empty(&conn->outq)) free(dataqueue_getnext(&conn->outq));
+  dataqueue_empty(&conn->outq);
+}
+
+void uiconn_close(uiconn_rec *conn) {
+  uisvr_ctx *ctx = conn->server;
+  if (ctx->char_timer != 0) stop_timer(ctx->char_timer);
+  unregister_sock(conn->fd, conn, uiconn_callback);
+  close(conn->fd);
+  conn->fd = -1;
+
+  if (ctx->fg_conn == conn) {
+    ctx->fg_conn = conn->next;
+  } else {
+    for (uiconn_rec *c = ctx->fg_conn; c != nullptr; c = c->next)
+      if (c->next == conn) {
+        c->next = conn->next;
+        break;
+      }
+  }
+  // The base passes to the oldest connection still open.
+  if (ctx->base_conn == conn) {
+    ctx->base_conn = ctx->fg_conn;
+    while (ctx->base_conn != nullptr && ctx->base_conn->next != nullptr) ctx->base_conn = ctx->base_conn->next;
+  }
+  if (ctx->fg_conn != nullptr) oled_refresh(ctx);
+  if (ctx->fg_conn == nullptr) ctx->base_conn = nullptr;
+
+  free(conn->keybuf);
+  free(conn->text);
+  free(conn->input);
+  uiconn_frame_reset(conn);
+  free_dataqueue(conn);
+  free(conn);
+}

@@ -1,0 +1,25 @@
+// Client connections: accepting, reading command frames, the output queue,
+// closing. The list of connections runs newest first from fg_conn.
+#pragma once
+
+#include "server/uisvr.h"
+
+// Socket callback of the listening socket: accepts one client.
+void uisvr_listen_callback(void *ctx, int events);
+
+// Makes the accepted socket `fd` the foreground connection.
+void uisvr_new_connection(uisvr_ctx *ctx, int fd);
+
+// Socket callback of a client: reads command frames, writes queued packets,
+// closes on end of file or hang-up.
+void uiconn_callback(void *conn, int events);
+
+// Queues `len` bytes of `buf` (a malloc'd packet, which this call takes over
+// and releases) for the client; 0 queued, -1 not.
+int uiconn_write_to_user(uiconn_rec *conn, char *buf, int len);
+
+// Releases every packet still queued, unsent.
+void free_dataqueue(uiconn_rec *conn);
+
+// Ends the connection; the next older client's screen is drawn.
+void uiconn_close(uiconn_rec *conn);

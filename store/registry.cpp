@@ -1,0 +1,285 @@
+// Flash registry: named binary areas behind a digest-protected header on a raw
+// partition. Every access goes through the device layer; writes go through
+// whole blocks (read, modify, write back) and end with the data flushed.
+//
+// The partition is untrusted: a header with a good digest may still carry an
+// impossible table, so every capacity, length and offset taken from it is
+// checked before it is used to seek, read or copy.
+#include "store/registry.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/device.h"
+#include "store/md5.h"
+
+// The "file:line" of the reporting statement, for the "%s:%d: " messages.
+#define REG_WHERE __FILE_NAME__, __LINE__
+
+constexpr reg_header default_reg = {
+    {'R', 'E', 'G', '\0'},
+    {},
+    {
+        {"hwinfo", 512, 0},
+        {"syscfg", 0x8000, 0},
+    },
+};
+
+namespace {
+
+constexpr size_t REG_DIGEST_AT = offsetof(reg_header, digest);
+constexpr size_t REG_TABLE_AT = offsetof(reg_header, entries);
+constexpr size_t REG_TABLE_SIZE = sizeof(reg_header::entries);
+static_assert(REG_DIGEST_AT == 4 && REG_TABLE_AT == 20 && REG_TABLE_SIZE == 192);
+
+// Where an area lies, found by walking the entry table.
+struct reg_area {
+  int index;   // its entry
+  int offset;  // its first byte, from the registry's base
+};
+
+// The entry's name as text. A name that fills all 16 bytes has no
+// terminator: it is not a name the registry can hold, so it is reported as
+// not terminated and never matches.
+bool entry_name(const reg_entry &e, std::string_view *name) {
+  const size_t n = strnlen(e.name, sizeof e.name);
+  *name = std::string_view(e.name, n);
+  return n < sizeof e.name;
+}
+
+// Finds `name` in the table: 0 and `*area`, or -1 after the message (when
+// `loud`). The running offset is kept in 64 bits; a negative capacity on the
+// way or an area that cannot be addressed with an int counts as a damaged
+// table, so every offset handed out is at least REG_DATA_OFFSET and the area
+// ends at or below INT_MAX.
+int find_area(const reg_header &hdr, const char *name, reg_area *area, bool loud) {
+  int64_t offset = REG_DATA_OFFSET;
+  bool damaged = false;
+  for (int i = 0; i < REG_ENTRIES; i++) {
+    const reg_entry &e = hdr.entries[i];
+    std::string_view entry;
+    if (entry_name(e, &entry) && entry == name) {
+      if (damaged || e.capacity < 0 || offset + e.capacity > INT_MAX) {
+        if (loud) fprintf(stderr, "%s:%d: registry %s: damaged entry table\n", REG_WHERE, name);
+        return -1;
+      }
+      area->index = i;
+      area->offset = int(offset);
+      return 0;
+    }
+    if (e.capacity < 0) damaged = true;
+    offset += e.capacity;
+    if (offset > INT_MAX) damaged = true;
+  }
+  if (loud) fprintf(stderr, "no data named %s in registry\n", name);
+  return -1;
+}
+
+// The body of writeregistry on an open device with a block buffer; the caller
+// releases both. Returns the bytes stored or -1.
+int write_area(int fd, uint8_t *block, const char *name, const uint8_t *data, int length,
+               int base) {
+  // errno is cleared before each transfer: a short count sets none, and "%m"
+  // must not show an older, unrelated error.
+  errno = 0;
+  if (dev_read(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
+    fprintf(stderr, "cannot read registry header: %m\n");
+    return -1;
+  }
+  if (!check_registry_header(block)) std::memcpy(block, &default_reg, sizeof default_reg);
+
+  reg_header hdr;
+  std::memcpy(&hdr, block, sizeof hdr);
+  reg_area area;
+  if (find_area(hdr, name, &area, true) < 0) return -1;
+  reg_entry &entry = hdr.entries[area.index];
+  if (length > entry.capacity) {
+    fprintf(stderr, "%s:%d: registry %s overflow!\n", REG_WHERE, name);
+    return -1;
+  }
+  if (length < 0) {
+    fprintf(stderr, "%s:%d: registry %s: bad length %d\n", REG_WHERE, name, length);
+    return -1;
+  }
+
+  entry.length = length;
+  stamp_registry_header(&hdr);
+  std::memcpy(block, &hdr, sizeof hdr);
+
+  // An area beyond block 0 needs the header block written on its own; in
+  // block 0 the header goes out with the first data block. An area running
+  // past the end of the partition fails at the first block read there, the
+  // header already carrying the new length.
+  int b = area.offset / REG_BLOCK_SIZE;
+  if (b != 0) {
+    if (dev_lseek(fd, base, SEEK_SET) != base) {
+      fprintf(stderr, "%s:%d: seek error: %m\n", REG_WHERE);
+      return -1;
+    }
+    errno = 0;
+    if (dev_write(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
+      fprintf(stderr, "%s:%d: write registry header error: %m\n", REG_WHERE);
+      return -1;
+    }
+    const off_t at = off_t(base) + off_t(b) * REG_BLOCK_SIZE;
+    if (dev_lseek(fd, at, SEEK_SET) != at) {
+      fprintf(stderr, "%s:%d: seek to %d error: %m\n", REG_WHERE, b * REG_BLOCK_SIZE);
+      return -1;
+    }
+    errno = 0;
+    if (dev_read(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
+      fprintf(stderr, "%s:%d: read error: %m\n", REG_WHERE);
+      return -1;
+    }
+  }
+
+  // At least one pass, so a length of 0 still rewrites the area's first block.
+  int pos = area.offset - b * REG_BLOCK_SIZE;
+  int stored = 0;
+  for (;;) {
+    const off_t at = off_t(base) + off_t(b) * REG_BLOCK_SIZE;
+    if (dev_lseek(fd, at, SEEK_SET) != at) {
+      fprintf(stderr, "%s:%d: seek to %d error: %m\n", REG_WHERE, b * REG_BLOCK_SIZE);
+      return -1;
+    }
+    const int n = std::min(length - stored, REG_BLOCK_SIZE - pos);
+    if (n > 0) std::memcpy(block + pos, data + stored, size_t(n));
+    errno = 0;
+    if (dev_write(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
+      fprintf(stderr, "%s:%d: write regitry %s error: %m\n", REG_WHERE, name);
+      return -1;
+    }
+    stored += n;
+    if (stored == length) break;
+    b++;
+    errno = 0;
+    if (dev_read(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
+      fprintf(stderr, "%s:%d: read error: %m\n", REG_WHERE);
+      return -1;
+    }
+    pos = 0;
+  }
+  return stored;
+}
+
+// The body of readregistry on an open device; messages only when `loud`.
+int read_area(int fd, const char *name, void *buf, int size, int base, bool loud) {
+  dev_lseek(fd, base, SEEK_SET);
+  reg_header hdr;
+  errno = 0;
+  if (dev_read(fd, &hdr, sizeof hdr) != ssize_t(sizeof hdr)) {
+    if (loud) fprintf(stderr, "cannot read registry header: %m\n");
+    return -1;
+  }
+  if (!check_registry_header(&hdr)) return -1;
+
+  reg_area area;
+  if (find_area(hdr, name, &area, loud) < 0) return -1;
+  const reg_entry &entry = hdr.entries[area.index];
+  // A stored length outside its area would read another area's bytes or a
+  // negative count.
+  if (entry.length < 0 || entry.length > entry.capacity) {
+    if (loud) fprintf(stderr, "%s:%d: registry %s: damaged entry table\n", REG_WHERE, name);
+    return -1;
+  }
+  if (size < 0) {
+    if (loud) fprintf(stderr, "%s:%d: registry %s: bad buffer size %d\n", REG_WHERE, name, size);
+    return -1;
+  }
+
+  const int count = std::min(size, entry.length);
+  const off_t at = off_t(base) + area.offset;
+  if (dev_lseek(fd, at, SEEK_SET) != at) {
+    if (loud) fprintf(stderr, "%s:%d: seek to %d error: %m\n", REG_WHERE, area.offset);
+    return -1;
+  }
+  errno = 0;
+  if (dev_read(fd, buf, size_t(count)) != count) {
+    if (loud) fprintf(stderr, "%s:%d: read regitry %s error: %m\n", REG_WHERE, name);
+    return -1;
+  }
+  return count;
+}
+
+int read_device(const char *device, const char *name, void *buf, int size, int base, bool loud) {
+  const int fd = dev_open(device, O_RDONLY);
+  if (fd < 0) {
+    if (loud) fprintf(stderr, "%s:%d: cannot open device %s: %m\n", REG_WHERE, device);
+    return -1;
+  }
+  const int result = read_area(fd, name, buf, size, base, loud);
+  dev_close(fd);
+  return result;
+}
+
+}  // namespace
+
+// The magic is compared as text; the digest covers the entry table only.
+int check_registry_header(const void *header) {
+  const auto *h = static_cast<const uint8_t *>(header);
+  if (std::strcmp(reinterpret_cast<const char *>(h), "REG") != 0) return 0;
+  uint8_t digest[16];
+  MD5(h + REG_TABLE_AT, REG_TABLE_SIZE, digest);
+  return std::memcmp(digest, h + REG_DIGEST_AT, sizeof digest) == 0 ? 1 : 0;
+}
+
+void stamp_registry_header(void *header) {
+  auto *h = static_cast<uint8_t *>(header);
+  MD5(h + REG_TABLE_AT, REG_TABLE_SIZE, h + REG_DIGEST_AT);
+}
+
+int writeregistry(const char *device, const char *name, const void *data, int length, int base) {
+  const int fd = dev_open(device, O_RDWR);
+  if (fd < 0) {
+    fprintf(stderr, "%s:%d: cannot open device %s: %m\n", REG_WHERE, device);
+    return -1;
+  }
+  dev_lseek(fd, base, SEEK_SET);
+  auto *block = static_cast<uint8_t *>(std::malloc(REG_BLOCK_SIZE));
+  if (block == nullptr) {
+    dev_close(fd);
+    return -1;
+  }
+  const int stored =
+      write_area(fd, block, name, static_cast<const uint8_t *>(data), length, base);
+  std::free(block);
+  dev_close(fd);
+  if (stored < 0) return -1;
+  sync();
+  sync();
+  sync();
+  return stored;
+}
+
+int readregistry(const char *device, const char *name, void *buf, int size, int base) {
+  return read_device(device, name, buf, size, base, true);
+}
+
+int readregistry_quiet(const char *device, const char *name, void *buf, int size, int base) {
+  return read_device(device, name, buf, size, base, false);
+}
+
+int write_registry(const char *name, const void *data, int length) {
+  return writeregistry("/dev/syscfg", name, data, length, SYSCFG_BASE);
+}
+
+int write_hwinfo(const char *name, const void *data, int length) {
+  return writeregistry("/dev/hwinfo", name, data, length, HWINFO_BASE);
+}
+
+int read_registry(const char *name, void *buf, int size) {
+  return readregistry("/dev/syscfg", name, buf, size, SYSCFG_BASE);
+}
+
+int read_hwinfo(const char *name, void *buf, int size) {
+  return readregistry("/dev/hwinfo", name, buf, size, HWINFO_BASE);
+}
