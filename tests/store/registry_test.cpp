@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
