@@ -1,7 +1,62 @@
 #include "display/ac_window.h"
 
-void ac_windows_init() {}
+#include <fcntl.h>
 
-void oled_refresh(uisvr_ctx *) {}
+#include <cstdio>
+#include <cstdlib>
+
+#include "display/bmp.h"
+#include "display/markup.h"
+#include "display/window.h"
+#include "platform/device.h"
+
+int show_vol_state = -1;
+
+namespace {
+
+constexpr colour VOL_BOX = 0x654321;
+constexpr colour VOL_ON = 0xff0000;
+constexpr colour VOL_OFF = 0x00ff00;
+
+bool full_screen_mode(int mode) {
+  return mode == MODE_INPUT_FULL || mode == MODE_PASSWORD_FULL || mode == MODE_TEXT_FULL;
+}
+
+}  // namespace
+
+void ac_windows_init() {
+  oled_fd = dev_open("/dev/glcd", O_RDWR);
+  if (oled_fd < 0) exit(1);
+  set_oled_default(oled_fd);
+  root = create_window(0, 0, 160, 128, COLOUR_NONE, COLOUR_NONE, nullptr, "root", 0, 0);
+  title_window = create_window(0, 110, 160, 18, COLOUR_NONE, 0, nullptr, "title", 0, 1);
+  mute_window = create_window(144, 112, 16, 16, COLOUR_NONE, COLOUR_NONE, title_window, "mute", 0, 0);
+  vol_window = create_window(44, 48, 72, 18, VOL_BOX, COLOUR_NONE, root, "vol", 0, 0);
+  pending_window = create_window(128, 112, 16, 16, COLOUR_NONE, COLOUR_NONE, title_window, "pending", 0, 0);
+  load_image_to_window("/usr/etc/icon/startup.bmp", root);
+  sync_fb();
+}
+
+void show_vol_icon(int level) {
+  unsigned char bars_on = static_cast<unsigned char>(level);
+  show_window(vol_window);
+  for (int i = 1; i <= 5; ++i) {
+    window *bar = create_window(46 + 14 * (i - 1), 49, 12, 16, i <= bars_on ? VOL_ON : VOL_OFF, COLOUR_NONE,
+                                vol_window, nullptr, 1, 0);
+    show_window(bar);
+    destroy_window(bar);
+  }
+}
+
+void oled_refresh(uisvr_ctx *ctx) {
+  uiconn_rec *conn = ctx->fg_conn;
+  if (conn != nullptr) show_string(conn->text, conn->input, full_screen_mode(conn->mode) ? 1 : 0);
+  if (show_vol_state >= 0) {
+    fprintf(stderr, "oled_refresh(): show vol icon\n");
+    show_vol_icon(show_vol_state & 0xff);
+  }
+  fprintf(stderr, "%s:%s:%d: sync fb\n", "ac_window", "oled_refresh", __LINE__);
+  sync_fb();
+}
 
 void uisvr_update_screen(uisvr_ctx *ctx) { oled_refresh(ctx); }

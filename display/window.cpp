@@ -1,1 +1,122 @@
 // Windows and the shadow frame buffer.
+#include "display/window.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/device.h"
+
+uint8_t shadow_fb[FB_BYTES];
+int oled_fd = -1;
+window *root = nullptr;
+window *title_window = nullptr;
+window *mute_window = nullptr;
+window *vol_window = nullptr;
+window *pending_window = nullptr;
+window *notify_window = nullptr;
+window *disp_window = nullptr;
+
+namespace {
+
+inline void put_pixel(uint8_t *p, colour c) {
+  p[0] = colour_red6(c);
+  p[1] = colour_green6(c);
+  p[2] = colour_blue6(c);
+}
+
+// The part of a window row that lies on the screen: window columns [from, to)
+// and the frame-buffer row; false when the row is off the screen.
+struct row_span {
+  int from, to;
+  uint8_t *fb;
+};
+
+bool visible_row(const window *win, int i, row_span *span) {
+  int y = win->y_last - i;
+  if (y < 0 || y >= SCREEN_HEIGHT) return false;
+  span->from = win->x < 0 ? -win->x : 0;
+  span->to = win->x + win->width > SCREEN_WIDTH ? SCREEN_WIDTH - win->x : win->width;
+  if (span->from >= span->to) return false;
+  span->fb = shadow_fb + 3 * (SCREEN_WIDTH * (SCREEN_HEIGHT - 1 - y) + win->x);
+  return true;
+}
+
+}  // namespace
+
+window *create_window(int32_t x, int32_t y, int32_t width, int32_t height, colour background,
+                      colour foreground, window *parent, const char *label, int32_t inherit,
+                      int32_t own_pixels) {
+  if (width <= 0 || height <= 0) return nullptr;
+  auto *win = static_cast<window *>(calloc(1, sizeof(window)));
+  if (win == nullptr) return nullptr;
+  win->width = width;
+  win->height = height;
+  win->x = x;
+  win->x_last = x + width - 1;
+  win->y = y;
+  win->y_last = y + height - 1;
+  win->label = label;
+  win->parent = parent;
+  bool from_parent = inherit != 0 && parent != nullptr;
+  win->background = from_parent && background < 0 ? parent->background : background;
+  win->foreground = from_parent && foreground < 0 ? parent->foreground : foreground;
+  size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  win->pixels = static_cast<colour *>(malloc(count * sizeof(colour)));
+  if (win->pixels == nullptr) {
+    free(win);
+    return nullptr;
+  }
+  for (size_t k = 0; k < count; ++k) win->pixels[k] = win->background;
+  win->own_pixels = own_pixels;
+  return win;
+}
+
+void destroy_window(window *win) {
+  if (win == nullptr) return;
+  free(win->pixels);
+  free(win);
+}
+
+void show_window(const window *win) {
+  if (win == nullptr) return;
+  row_span span;
+  for (int i = 0; i < win->height; ++i) {
+    if (!visible_row(win, i, &span)) continue;
+    const colour *src = win->pixels + static_cast<size_t>(i) * win->width;
+    for (int j = span.from; j < span.to; ++j) put_pixel(span.fb + 3 * j, src[j]);
+  }
+}
+
+void clear_window(const window *win) {
+  if (win == nullptr) return;
+  row_span span;
+  for (int i = 0; i < win->height; ++i) {
+    if (!visible_row(win, i, &span)) continue;
+    if (win->own_pixels != 0) {
+      const colour *src = win->pixels + static_cast<size_t>(i) * win->width;
+      for (int j = span.from; j < span.to; ++j) put_pixel(span.fb + 3 * j, src[j]);
+    } else if (win->background == COLOUR_NONE && root != nullptr) {
+      // The root covers the screen: its row is the frame-buffer row.
+      int r = SCREEN_HEIGHT - 1 - (win->y_last - i);
+      const colour *src = root->pixels + static_cast<size_t>(r) * SCREEN_WIDTH + win->x;
+      for (int j = span.from; j < span.to; ++j) put_pixel(span.fb + 3 * j, src[j]);
+    } else {
+      for (int j = span.from; j < span.to; ++j) put_pixel(span.fb + 3 * j, win->background);
+    }
+  }
+}
+
+void sync_fb() {
+  int32_t block[5] = {0, 0, SCREEN_WIDTH - 1, 0, SCREEN_HEIGHT - 1};
+  dev_ioctl(oled_fd, OLED_REQ_AREA, &block[1], 4 * sizeof(int32_t));
+  if (dev_ioctl(oled_fd, OLED_REQ_START_LINE, &block[0], sizeof(int32_t)) < 0) fprintf(stderr, "ioctl %m\n");
+  if (dev_ioctl_value(oled_fd, OLED_REQ_FRAME_MODE, 1) < 0) fprintf(stderr, "ioctl %m\n");
+  if (dev_write(oled_fd, shadow_fb, FB_BYTES) < 0) fprintf(stderr, "write oled failed: %m\n");
+}
+
+int set_oled_default(int fd) {
+  int32_t block[5] = {0, 0, SCREEN_HEIGHT - 1, 0, SCREEN_WIDTH - 1};
+  dev_ioctl(oled_fd, OLED_REQ_AREA, &block[1], 4 * sizeof(int32_t));
+  if (dev_ioctl(fd, OLED_REQ_START_LINE, &block[0], sizeof(int32_t)) < 0) fprintf(stderr, "ioctl %m\n");
+  return 0;
+}

@@ -52,6 +52,12 @@ DeviceRoot::DeviceRoot(Options options) {
     };
     for (const auto &[name, size] : partitions)
       if (size > 0 && !fs::exists(file(name))) make_partition(file(name), size);
+    if (options.pictures && !options.pictures_from.empty()) {
+      for (const auto &entry : fs::directory_iterator(options.pictures_from))
+        if (entry.path().extension() == ".bmp")
+          fs::copy_file(entry.path(), file("usr/etc/icon") + "/" + entry.path().filename().string(),
+                        fs::copy_options::overwrite_existing);
+    }
     if (options.pictures) write_placeholder_pictures(file("usr/etc/icon"));
     if (!options.syscfg_keys.empty()) set_syscfg(options.syscfg_keys);
 

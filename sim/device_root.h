@@ -51,6 +51,9 @@ struct DeviceRootOptions {
   size_t hwinfo = default_partition_size;
 
   bool pictures = true;       // usr/etc/icon/*.bmp
+  // A folder whose *.bmp files are copied into usr/etc/icon/ (replacing
+  // what is there), e.g. the default artwork; empty: placeholders.
+  std::string pictures_from{};
   bool svcctl = true;         // the FIFO tmp/svcctl
   bool svcctl_reader = true;  // a controller reading it
 

@@ -55,6 +55,7 @@ bool Client::poll() {
 void ServerTest::SetUp() {
   app_use_manual_clock();
   root = std::make_unique<sim::DeviceRoot>(root_options());
+  prepare_root(*root);
   app_init(0, nullptr, 0, "uisvr");
   init_result = uisvr_init();
   ctx = uisvr_context();

@@ -43,8 +43,10 @@ class ServerTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // The device root the server starts on; tests change the options first.
+  // The device root the server starts on; tests change the options first,
+  // and may put files into it before the server starts.
   virtual sim::DeviceRootOptions root_options() { return {}; }
+  virtual void prepare_root(sim::DeviceRoot &) {}
 
   // Runs loop turns until pred() holds; each turn waits at most 100 ms for
   // an event, and the test fails after 50 turns without it.

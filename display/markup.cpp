@@ -1,0 +1,193 @@
+// The screen markup and the layout of the notification band, the display
+// area and menus.
+#include "display/markup.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "display/text_lines.h"
+#include "display/title.h"
+
+int notify_height = 0;
+
+namespace {
+
+constexpr colour WHITE = 0xffffff;
+constexpr colour BLACK = 0;
+constexpr int TITLE_BOTTOM = 110;  // first screen row of the title bar
+
+const font_info *prefix_font(std::string_view prefix) {
+  if (prefix == "<L") return large_font;
+  if (prefix == "<M") return middle_font;
+  if (prefix == "<S") return small_font;
+  return nullptr;
+}
+
+// Copies `text` into a list entry, cut to what a line holds.
+void set_line(text_line &line, std::string_view text) {
+  size_t n = std::min<size_t>(text.size(), LINE_MAX_CHARS);
+  memcpy(line.text, text.data(), n);
+  line.text[n] = '\0';
+  line.length = static_cast<int32_t>(n);
+}
+
+// Stores a text line at entry `index` of the current list. A line before
+// any section has no list, and an eighth line no entry: both are ignored.
+void store_line(text_line *list, int index, std::string_view text, const font_info *font) {
+  if (list == nullptr || index >= LINE_MAX_LINES || text.empty()) return;
+  set_line(list[index], text);
+  list[index].font = font;
+}
+
+// Reads a screen text into line_disp and line_notify; the input-line index
+// (-1 without a directive). Nothing is read beyond the text: a keyword,
+// directive or prefix at its very end takes what there is, and a last line
+// without its newline runs to the end.
+int parse_markup(std::string_view text) {
+  text_line *list = nullptr;  // the current section's list
+  int next = 0;               // its next entry
+  int input_index = -1;
+  size_t p = 0;
+  auto skip = [&](size_t n) { p = std::min(text.size(), p + n); };
+  for (;;) {
+    if (text.substr(p).starts_with("disp")) {
+      clear_lines(line_disp);
+      list = line_disp;
+      next = 0;
+      skip(4 + 1);  // the keyword and the character after it
+    }
+    if (text.substr(p).starts_with("notify")) {
+      clear_lines(line_notify);
+      list = line_notify;
+      next = 0;
+      skip(6 + 1);
+    }
+    if (p >= text.size()) break;
+    if (text[p] == '\n') {
+      skip(1);
+      continue;
+    }
+    if (text.substr(p).starts_with("<i")) {
+      // A digit outside 0 to 6 would name an entry past the list: ignored.
+      if (p + 2 < text.size() && text[p + 2] >= '0' && text[p + 2] <= '6') input_index = text[p + 2] - '0';
+      skip(4);
+      continue;
+    }
+    std::string_view prefix = text.substr(p, 2);
+    skip(2);
+    size_t end = std::min(text.find('\n', p), text.size());
+    store_line(list, next, text.substr(p, end - p), prefix_font(prefix));
+    ++next;
+    p = end;
+    skip(1);
+  }
+  return input_index;
+}
+
+int list_length(const text_line *lines) {
+  int n = 0;
+  while (n < LINE_LIST && lines[n].length > 0) ++n;
+  return n;
+}
+
+// The font of a display line, by its length: the large font up to 12
+// characters, the middle one up to 19, the small one from 20.
+const font_info *font_for_length(int length) {
+  const font_info *font = small_font;
+  if (length < SCREEN_WIDTH / 8) font = middle_font;
+  if (length < SCREEN_WIDTH / 12) font = large_font;
+  return font;
+}
+
+}  // namespace
+
+void show_string(const char *text, const char *input, int full_screen) {
+  clear_lines(line_disp);
+  clear_lines(line_notify);
+  if (text == nullptr) return;
+  std::string_view t(text);
+  if (!t.starts_with("disp") && !t.starts_with("notify") && !t.starts_with("<i")) return;
+  int input_index = parse_markup(t);
+  if (line_notify[0].length > 0) draw_notify_window();
+  if (line_disp[0].length == 0) return;
+  if (input != nullptr && input_index > 0) {
+    // Appended behind the line's text, cut where the line is full.
+    text_line &line = line_disp[input_index];
+    size_t have = strlen(line.text);
+    size_t add = std::min(strlen(input), static_cast<size_t>(LINE_MAX_CHARS) - have);
+    memcpy(line.text + have, input, add);
+    line.text[have + add] = '\0';
+    line.length = static_cast<int32_t>(have + add);
+  }
+  draw_disp_window(full_screen);
+}
+
+void draw_notify_window() {
+  int n = list_length(line_notify);
+  for (int k = 0; k < n; ++k) line_notify[k].font = small_font;
+  notify_height = n * (small_font->height + 2) + 2;
+  notify_window = create_window(0, 0, SCREEN_WIDTH, notify_height, BLACK, WHITE, root, "notify", 0, 0);
+  if (notify_window == nullptr) return;
+  draw_lines(line_notify, notify_window);
+  destroy_window(notify_window);
+  notify_window = nullptr;
+}
+
+void draw_disp_window(int full_screen) {
+  if (full_screen == 0) uisvr_load_title();
+  int n = list_length(line_disp);
+  for (int k = 0; k < n; ++k) line_disp[k].font = font_for_length(line_disp[k].length);
+  int height = (full_screen != 0 ? SCREEN_HEIGHT : TITLE_BOTTOM) - notify_height;
+  disp_window = create_window(0, notify_height, SCREEN_WIDTH, height, COLOUR_NONE, BLACK, root, "disp", 0, 0);
+  if (disp_window == nullptr) return;
+  draw_lines(line_disp, disp_window);
+  destroy_window(disp_window);
+  disp_window = nullptr;
+}
+
+void show_menu(const char *text, const char *input) {
+  clear_lines(menu_line);
+  if (text == nullptr) text = "";
+  bool with_input = input != nullptr && input[0] != '\0';
+  size_t size = strlen(text) + (with_input ? 1 + strlen(input) : 0) + 1;
+  char *joined = static_cast<char *>(malloc(size));
+  if (joined == nullptr) return;
+  if (with_input)
+    snprintf(joined, size, "%s\n%s", text, input);
+  else
+    memcpy(joined, text, size);
+
+  // One entry per piece between newlines, also an empty one, which ends the
+  // list; pieces past the seventh have no entry.
+  std::string_view rest(joined, size - 1);
+  for (int k = 0; k < LINE_MAX_LINES; ++k) {
+    size_t end = std::min(rest.find('\n'), rest.size());
+    std::string_view piece = rest.substr(0, end);
+    text_line &line = menu_line[k];
+    line.font = small_font;
+    while (piece.starts_with('<')) {
+      char letter = piece.size() > 1 ? piece[1] : '\0';
+      if (letter == 'Z') line.align_left = 1;
+      if (letter == 'R') line.attr = 1;
+      if (letter == 'F') line.attr = 2;
+      piece.remove_prefix(std::min<size_t>(2, piece.size()));
+    }
+    set_line(line, piece);
+    if (end >= rest.size()) break;
+    rest.remove_prefix(end + 1);
+  }
+
+  disp_window = create_window(0, notify_height, SCREEN_WIDTH, SCREEN_HEIGHT - notify_height, COLOUR_NONE, BLACK,
+                              root, "disp", 0, 0);
+  if (disp_window != nullptr) {
+    draw_lines(menu_line, disp_window);
+    destroy_window(disp_window);
+    disp_window = nullptr;
+  }
+  free(joined);
+  fprintf(stderr, "%s:%s:%d: sync fb\n", "window", "show_menu", __LINE__);
+  sync_fb();
+}
