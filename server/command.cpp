@@ -1,5 +1,252 @@
+// Client commands: the screen state a frame sets, the redraw it asks for,
+// the packet it answers with.
+//
+// The frame's payload buffer (announced length + 128 zero bytes) becomes the
+// connection's text for the screen commands; every other command leaves it
+// to be released by the caller.
 #include "server/command.h"
 
-void uiconn_process_cmd(uiconn_rec *, int) {
-  // No commands yet: every payload is discarded.
+#include <strings.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "display/ac_window.h"
+#include "display/bmp.h"
+#include "display/markup.h"
+#include "display/title.h"
+#include "display/window.h"
+#include "keypad/lcdctl.h"
+#include "keypad/textentry.h"
+#include "keypad/textscreen.h"
+#include "power/oled.h"
+#include "server/log.h"
+#include "server/packet.h"
+#include "server/uiconn.h"
+
+namespace {
+
+constexpr const char *MODULE = "uisvr";
+constexpr int PRESET_MAX = 59;  // characters 'L' may take from the text
+
+// Status icon codes of 'B'.
+enum { ICON_MUTE = 2, ICON_VOLUME = 3, ICON_CALL = 4 };
+
+bool is_foreground(const uiconn_rec *conn) { return conn->server->fg_conn == conn; }
+
+void redraw_if_foreground(uiconn_rec *conn) {
+  if (is_foreground(conn)) uisvr_update_screen(conn->server);
+}
+
+// The payload buffer, taken over from the frame.
+char *take_payload(uiconn_rec *conn) {
+  char *payload = conn->frame_payload;
+  conn->frame_payload = nullptr;
+  return payload;
+}
+
+// 'T' (MODE_TEXT) and 'w' (MODE_TEXT_FULL): the typed text stays.
+void cmd_text(uiconn_rec *conn, int mode) {
+  conn->mode = mode;
+  free(conn->text);
+  free(conn->input);
+  conn->text = take_payload(conn);
+  conn->input = nullptr;
+  conn->cursor_off = 0;
+  conn->scroll_pos = 0;
+  conn->cursor_pos = 0;
+  redraw_if_foreground(conn);
+}
+
+// 'M': the cursor starts on the line after the title when there is one.
+void cmd_menu(uiconn_rec *conn) {
+  conn->mode = MODE_MENU;
+  free(conn->text);
+  free(conn->input);
+  conn->cursor_off = 0;
+  conn->input = nullptr;
+  conn->scroll_pos = 0;
+  conn->cursor_pos = 0;
+  conn->text = take_payload(conn);
+  conn->menu_lines = line_count(conn->text);
+  menu_line_no = 1;
+  if (detect_if_have_menu_choice(conn->text)) {
+    line_down(conn);
+    if (is_foreground(conn)) show_menu(conn->text, nullptr);
+  } else {
+    redraw_if_foreground(conn);
+  }
+}
+
+// 'I', 'P', 'i', 'p': an input screen with an empty input line and nothing
+// typed, in DTMF entry. Both buffers are made before anything changes, so
+// a failed allocation drops the frame and leaves the screen as it was.
+void cmd_input(uiconn_rec *conn, int mode) {
+  size_t input_size = static_cast<size_t>(conn->frame_length) + PAYLOAD_SLACK;
+  char *input = static_cast<char *>(calloc(input_size, 1));
+  char *keybuf = static_cast<char *>(calloc(KEYBUF_SIZE, 1));
+  if (input == nullptr || keybuf == nullptr) {
+    SVR_LOG(MODULE, LOG_FAILED, "FAILED");
+    free(input);
+    free(keybuf);
+    return;
+  }
+  // A multi-tap character pending for the old screen must not be committed
+  // into the new one.
+  uisvr_ctx *ctx = conn->server;
+  if (is_foreground(conn) && conn->pending_char != 0 && ctx->char_timer != 0) stop_timer(ctx->char_timer);
+  conn->mode = mode;
+  free(conn->keybuf);
+  free(conn->input);
+  conn->input = input;
+  conn->input_size = static_cast<int>(input_size);
+  conn->keybuf = keybuf;
+  conn->input_method = 1;
+  conn->pending_char = 0;
+  free(conn->text);
+  conn->text = take_payload(conn);
+  conn->cursor_pos = 0;
+  conn->key_len = 0;
+  conn->scroll_pos = 0;
+  conn->cursor_off = 0;
+  redraw_if_foreground(conn);
+}
+
+// 'G': the typed text as an 'I' packet, from the foreground only.
+void cmd_get(uiconn_rec *conn) {
+  uisvr_ctx *ctx = conn->server;
+  if (!is_foreground(conn) || conn->keybuf == nullptr) return;
+  if (conn->input_method == 2) {
+    stop_timer(ctx->char_timer);
+    char_input(ctx);
+  }
+  conn->keybuf[conn->key_len < KEYBUF_SIZE ? conn->key_len : KEYBUF_SIZE - 1] = '\0';
+  conn->pending_char = 0;
+  conn->key_len = 0;
+  if (conn->keybuf[0] == '\0') return;
+  char *packet = nullptr;
+  int size = fill_packet(PKT_INPUT, conn->keybuf, &packet);
+  if (size <= 0) return;
+  uiconn_write_to_user(conn, packet, size);
+  uisvr_update_screen(ctx);
+}
+
+// 'L': the last n characters of the text become the typed text.
+void cmd_preset(uiconn_rec *conn, const char *payload) {
+  long n = strtol(payload, nullptr, 0);
+  if (n < 1 || n > PRESET_MAX) return;
+  if (conn->keybuf == nullptr || conn->text == nullptr) return;
+  size_t text_len = strlen(conn->text);
+  if (static_cast<size_t>(n) > text_len) return;
+  memcpy(conn->keybuf, conn->text + text_len - n, static_cast<size_t>(n));
+  if (is_foreground(conn)) conn->key_len = static_cast<uint8_t>(n);
+}
+
+// 'S': the entry method; anything but the two words changes nothing.
+void cmd_method(uiconn_rec *conn, const char *payload) {
+  if (strcmp(payload, "ALPHABET") == 0) conn->input_method = 2;
+  if (strcmp(payload, "DTMF") == 0) conn->input_method = 1;
+}
+
+// 'm': sets the input line and the typed text; masked in the password modes.
+void cmd_set_input(uiconn_rec *conn, const char *payload) {
+  if (conn->input == nullptr || conn->keybuf == nullptr) return;
+  size_t len = strlen(payload);
+  if (len > KEYBUF_SIZE - 1 || len > static_cast<size_t>(conn->input_size) - 1) return;
+  if (conn->mode == MODE_PASSWORD || conn->mode == MODE_PASSWORD_FULL) {
+    memset(conn->input, 'X', len);
+    conn->input[len] = '\0';
+  } else {
+    memcpy(conn->input, payload, len + 1);
+  }
+  memcpy(conn->keybuf, payload, len + 1);
+  conn->key_len = static_cast<uint8_t>(len);
+  uisvr_update_screen(conn->server);
+}
+
+// 't': n lines down; a step that changes nothing ends the walk.
+void cmd_scroll(uiconn_rec *conn, const char *payload) {
+  auto n = static_cast<int32_t>(strtoul(payload, nullptr, 16));
+  for (int32_t k = 0; k < n; ++k) {
+    int off = conn->cursor_off, pos = conn->cursor_pos, scroll = conn->scroll_pos;
+    line_down(conn);
+    if (conn->cursor_off == off && conn->cursor_pos == pos && conn->scroll_pos == scroll) break;
+  }
+  uisvr_update_screen(conn->server);
+  set_cursor(conn->server, conn->cursor_pos);
+}
+
+// 'B': a status icon, then the frame is pushed whatever the code.
+void cmd_icon(const char *payload) {
+  auto code = static_cast<uint8_t>(payload[0]);
+  auto value = static_cast<uint8_t>(payload[1]);
+  switch (code) {
+    case ICON_MUTE:
+      if (value == 1)
+        load_image_to_window("/usr/etc/icon/mute.bmp", mute_window);
+      else
+        clear_window(mute_window);
+      break;
+    case ICON_VOLUME:
+      show_vol_state = static_cast<int8_t>(value);
+      fprintf(stderr, "vol state=%d\n", show_vol_state);
+      if (show_vol_state >= 0) show_vol_icon(value);
+      break;
+    case ICON_CALL:
+      if (value == 1)
+        load_image_to_window("/usr/etc/icon/call.bmp", pending_window);
+      else
+        clear_window(pending_window);
+      break;
+    default:
+      break;
+  }
+  fprintf(stderr, "%s:%s:%d: sync fb\n", MODULE, "uiconn_process_cmd", __LINE__);
+  sync_fb();
+}
+
+// 'W': the wallpaper becomes the background picture; the title bar is
+// redrawn over it. The panel sees it with the next frame.
+void cmd_wallpaper() {
+  load_image_to_window("/usr/etc/icon/wallpaper.bmp", root);
+  uisvr_load_title();
+}
+
+// 'o': panel power, by keyword in any letter case.
+void cmd_panel(const char *payload) {
+  if (strcasecmp(payload, "lock") == 0)
+    lock_oled_onoff(1);
+  else if (strcasecmp(payload, "unlock") == 0)
+    lock_oled_onoff(0);
+  else if (strcasecmp(payload, "dison") == 0)
+    turn_on_oled();
+  else if (strcasecmp(payload, "disoff") == 0)
+    oled_onoff(0);
+}
+
+}  // namespace
+
+void uiconn_process_cmd(uiconn_rec *conn, int letter) {
+  const char *payload = conn->frame_payload;
+  if (payload == nullptr) return;
+  switch (letter) {
+    case 'B': cmd_icon(payload); break;
+    case 'G': cmd_get(conn); break;
+    case 'I': cmd_input(conn, MODE_INPUT_FULL); break;
+    case 'P': cmd_input(conn, MODE_PASSWORD_FULL); break;
+    case 'i': cmd_input(conn, MODE_INPUT); break;
+    case 'p': cmd_input(conn, MODE_PASSWORD); break;
+    case 'L': cmd_preset(conn, payload); break;
+    case 'M': cmd_menu(conn); break;
+    case 'S': cmd_method(conn, payload); break;
+    case 'T': cmd_text(conn, MODE_TEXT); break;
+    case 'W': cmd_wallpaper(); break;
+    case 'm': cmd_set_input(conn, payload); break;
+    case 'o': cmd_panel(payload); break;
+    case 't': cmd_scroll(conn, payload); break;
+    case 'w': cmd_text(conn, MODE_TEXT_FULL); break;
+    default: break;  // no such command: the payload is discarded
+  }
 }

@@ -22,13 +22,16 @@
 #include <cstring>
 
 #include "display/ac_window.h"
-#include "server/command.h"
 #include "server/frame.h"
 #include "server/log.h"
 
 namespace {
 
 constexpr const char *MODULE = "uisvr";
+
+void discard_frame(uiconn_rec *, int) {}
+
+frame_handler g_command = discard_frame;
 
 bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
 
@@ -60,6 +63,8 @@ void uiconn_write_next(uiconn_rec *conn) {
 }
 
 }  // namespace
+
+void uiconn_set_command_handler(frame_handler handler) { g_command = handler != nullptr ? handler : discard_frame; }
 
 void uisvr_listen_callback(void *context, int events) {
   auto *ctx = static_cast<uisvr_ctx *>(context);
@@ -96,7 +101,7 @@ void uisvr_new_connection(uisvr_ctx *ctx, int fd) {
 void uiconn_callback(void *context, int events) {
   auto *conn = static_cast<uiconn_rec *>(context);
   if (events & SOCK_EV_READ) {
-    frame_result r = uiconn_read_frame(conn, uiconn_process_cmd);
+    frame_result r = uiconn_read_frame(conn, g_command);
     if (r == FRAME_EOF) {
       uiconn_close(conn);
       return;

@@ -2,7 +2,13 @@
 // closing. The list of connections runs newest first from fg_conn.
 #pragma once
 
+#include "server/frame.h"
 #include "server/uisvr.h"
+
+// What a complete command frame runs: the command layer, set at start-up so
+// that the connections need not know the commands (until then frames are
+// read and discarded).
+void uiconn_set_command_handler(frame_handler handler);
 
 // Socket callback of the listening socket: accepts one client.
 void uisvr_listen_callback(void *ctx, int events);

@@ -74,6 +74,7 @@ struct uiconn_rec {
   int tap_count;              // taps on the current multi-tap key
   int menu_lines;             // lines of the menu text
   uiconn_rec *next;           // the next older connection
+  int input_size;             // bytes of the input buffer
 
   // Inbound frame in progress.
   int frame_state;                  // FRAME_HEAD, FRAME_PAYLOAD or FRAME_SKIP

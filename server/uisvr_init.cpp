@@ -15,6 +15,7 @@
 #include "platform/device.h"
 #include "power/bl.h"
 #include "power/oled.h"
+#include "server/command.h"
 #include "server/log.h"
 #include "server/uiconn.h"
 
@@ -52,6 +53,7 @@ int uisvr_init() {
     return -1;
   }
   ctx->listen_fd = fd;
+  uiconn_set_command_handler(uiconn_process_cmd);
   register_sock(ctx->listen_fd, SOCK_EV_READ, ctx, uisvr_listen_callback);
 
   ac_windows_init();

@@ -67,8 +67,8 @@ void ServerTest::TearDown() {
   root.reset();
 }
 
-bool ServerTest::step_until(const std::function<bool()> &pred) {
-  for (int turn = 0; turn < 50; ++turn) {
+bool ServerTest::step_until(const std::function<bool()> &pred, int turns) {
+  for (int turn = 0; turn < turns; ++turn) {
     if (pred()) return true;
     app_step(100);
   }

@@ -49,8 +49,8 @@ class ServerTest : public ::testing::Test {
   virtual void prepare_root(sim::DeviceRoot &) {}
 
   // Runs loop turns until pred() holds; each turn waits at most 100 ms for
-  // an event, and the test fails after 50 turns without it.
-  bool step_until(const std::function<bool()> &pred);
+  // an event, and the test fails after `turns` turns without it.
+  bool step_until(const std::function<bool()> &pred, int turns = 50);
   // Runs turns as long as events keep coming.
   void settle();
 
