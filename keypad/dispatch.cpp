@@ -1,21 +1,166 @@
 #include "keypad/dispatch.h"
 
 #include <cstdint>
+#include <cstdio>
 
+#include "display/ac_window.h"
+#include "keypad/keymap.h"
+#include "keypad/lcdctl.h"
+#include "keypad/textentry.h"
+#include "keypad/textscreen.h"
 #include "platform/device.h"
+#include "power/bl.h"
+#include "power/oled.h"
 #include "server/log.h"
-#include "server/uisvr.h"
+#include "server/packet.h"
+#include "server/uiconn.h"
+
+namespace {
+
+constexpr const char *MODULE = "uisvr";
+
+bool is_input_mode(int mode) { return mode >= MODE_INPUT && mode <= MODE_PASSWORD_FULL; }
+bool is_password_mode(int mode) { return mode == MODE_PASSWORD || mode == MODE_PASSWORD_FULL; }
+
+// Builds a packet and queues it on `conn`; false when it could not be built.
+bool send_packet(uiconn_rec *conn, int type, const char *payload) {
+  if (conn == nullptr) return false;
+  char *packet = nullptr;
+  int size = fill_packet(type, payload, &packet);
+  if (size <= 0) return false;
+  uiconn_write_to_user(conn, packet, size);
+  return true;
+}
+
+bool send_key(uiconn_rec *conn, int key) {
+  const char payload[2] = {static_cast<char>(key), '\0'};
+  return send_packet(conn, PKT_KEY, payload);
+}
+
+// 'S' and 'Y' on an input screen: the typed text, or the key itself when
+// nothing was typed.
+void finish(uisvr_ctx *ctx, uiconn_rec *conn, int key) {
+  if (conn->input_method == 2) {
+    stop_timer(ctx->char_timer);
+    char_input(ctx);
+  }
+  if (conn->keybuf == nullptr) {
+    send_key(conn, key);
+    return;
+  }
+  conn->keybuf[conn->key_len < KEYBUF_SIZE ? conn->key_len : KEYBUF_SIZE - 1] = '\0';
+  conn->pending_char = 0;
+  conn->key_len = 0;
+  bool sent = conn->keybuf[0] != '\0' ? send_packet(conn, PKT_INPUT, conn->keybuf) : send_key(conn, key);
+  if (sent) uisvr_update_screen(ctx);
+}
+
+// Every other key on an input screen: applied to the line, then reported.
+void entry(uisvr_ctx *ctx, uiconn_rec *conn, int key) {
+  if (process_input_key(conn, key) != 0) uisvr_update_screen(ctx);
+  if (key == 'M' || key == 'B') stop_timer(ctx->char_timer);
+  if (key == '#' && conn->input_method == 1 && conn->keybuf != nullptr && conn->keybuf[0] != '\0') {
+    printf(" Filter the # in dial \n ");
+    return;
+  }
+  send_key(conn, key);
+}
+
+// 'u' and 'd' in a menu: a step, its trace, and the auto-repeat.
+void menu_scroll_key(uisvr_ctx *ctx, uiconn_rec *conn, int key) {
+  if (key == 'd')
+    menu_step_down(conn);
+  else
+    menu_step_up(conn);
+  uisvr_update_screen(ctx);
+  set_cursor(ctx, conn->cursor_pos);
+  scroll_dir = key == 'u' ? 1 : 0;
+  start_timer(ctx->scroll_timer, TIMER_ONCE);
+}
+
+}  // namespace
 
 void uisvr_keypad_callback(void *context, int events) {
   auto *ctx = static_cast<uisvr_ctx *>(context);
-  uint8_t scan;
-  ssize_t n = (events & SOCK_EV_READ) ? dev_read(ctx->kbd_fd, &scan, 1) : 0;
-  if (n == 0 || (n < 0 && (events & SOCK_EV_HANGUP))) {
-    // The keypad device went away (a virtual keypad that closed): stop
-    // watching it rather than be woken for it without end.
-    SVR_LOG("uisvr", LOG_SYSERR, "keypad device closed");
-    unregister_sock(ctx->kbd_fd, ctx, uisvr_keypad_callback);
+  turn_on_backlight(ctx);
+  if (!(events & SOCK_EV_READ)) {
+    if (events & SOCK_EV_HANGUP) {
+      // A keypad device that went away (a virtual keypad that closed) would
+      // wake the loop without end.
+      SVR_LOG(MODULE, LOG_SYSERR, "keypad device closed");
+      unregister_sock(ctx->kbd_fd, ctx, uisvr_keypad_callback);
+    }
     return;
   }
-  // Keys are not dispatched yet.
+  uint8_t scan;
+  ssize_t n = dev_read(ctx->kbd_fd, &scan, 1);
+  if (n < 0) {
+    SVR_LOG(MODULE, LOG_SYSERR, "SYS ERROR: %m");
+    return;
+  }
+  if (n == 0) {
+    if (events & SOCK_EV_HANGUP) {
+      SVR_LOG(MODULE, LOG_SYSERR, "keypad device closed");
+      unregister_sock(ctx->kbd_fd, ctx, uisvr_keypad_callback);
+    }
+    return;
+  }
+  turn_on_oled();
+  // Keys typed into a password prompt reach no trace.
+  if (ctx->fg_conn == nullptr || !is_password_mode(ctx->fg_conn->mode)) printf("key event 0x%02x\n", scan);
+  uisvr_process_input(ctx, scan);
+}
+
+void uisvr_process_input(uisvr_ctx *ctx, int scan) {
+  uiconn_rec *conn = ctx->fg_conn;
+  if (conn == nullptr) return;
+  int key = keycode_vantoli(ctx, scan) & 0xff;
+  if (key != 0) uisvr_dispatch_key(ctx, key);
+}
+
+void uisvr_dispatch_key(uisvr_ctx *ctx, int key) {
+  uiconn_rec *conn = ctx->fg_conn;
+  if (conn == nullptr) return;
+  int mode = conn->mode;
+  switch (key) {
+    case 'D':
+    case 'U':
+      stop_timer(ctx->scroll_timer);
+      return;
+    case 'R':
+      stop_timer(ctx->char_timer);
+      send_key(ctx->base_conn, 'R');
+      return;
+    case 'd':
+    case 'u':
+      if (mode == MODE_MENU) menu_scroll_key(ctx, conn, key);
+      send_key(conn, key);
+      return;
+    case 'S':
+      if (mode == MODE_MENU) {
+        char choice[16];
+        snprintf(choice, sizeof(choice), "%d", menu_choice(conn->text, conn->cursor_off, conn->screen));
+        send_packet(conn, PKT_CHOICE, choice);
+      } else if (is_input_mode(mode)) {
+        finish(ctx, conn, key);
+      } else {
+        send_key(conn, key);
+      }
+      return;
+    case 'Y':
+      if (is_input_mode(mode))
+        finish(ctx, conn, key);
+      else
+        send_key(conn, key);
+      return;
+    case 'z':
+      send_key(conn, key);
+      return;
+    default:
+      if (is_input_mode(mode))
+        entry(ctx, conn, key);
+      else
+        send_key(conn, key);
+      return;
+  }
 }

@@ -1,5 +1,18 @@
-// Key dispatch: from the keypad device to the foreground client.
+// Key dispatch: from the keypad device to the foreground client, by the
+// screen mode of its connection. Keys reach the client as 'K' packets; an
+// input screen also edits its input line and sends the typed text ('I'),
+// a menu sends the chosen line ('C'); the key 'R' goes to the base
+// connection.
 #pragma once
 
-// Socket callback of the keypad device.
+#include "server/uisvr.h"
+
+// Socket callback of the keypad device: one scan-code byte per call.
 void uisvr_keypad_callback(void *ctx, int events);
+
+// Acts on one scan-code byte for the foreground connection.
+void uisvr_process_input(uisvr_ctx *ctx, int scan);
+
+// Acts on one key character (already mapped) for the foreground connection;
+// also the way to the scroll characters, which this keypad never gives.
+void uisvr_dispatch_key(uisvr_ctx *ctx, int key);

@@ -1,9 +1,130 @@
 #include "keypad/lcdctl.h"
 
+#include <cstring>
+
+#include "display/ac_window.h"
+#include "keypad/textscreen.h"
+#include "power/bl.h"
+#include "server/log.h"
+
 int menu_line_no = 0;
+int scroll_dir = 0;
 
-int line_down(uiconn_rec *) { return 0; }
+namespace {
 
-void set_cursor(uisvr_ctx *, int) {}
+constexpr int TOP_SIX_ROWS = 155;  // cursor_pos of the sixth row's last cell
 
-void menu_scrolling(void *) {}
+// Characters of the display row that starts at `pos`: at most 26, ending
+// after a line break; a line break right after 26 characters belongs to it.
+int display_row_length(const char *text, size_t len, size_t pos) {
+  int k = 0;
+  while (k < SCREEN_COLS && pos + k < len) {
+    char c = text[pos + k++];
+    if (c == '\n') return k;
+  }
+  if (k == SCREEN_COLS && pos + k < len && text[pos + k] == '\n') ++k;
+  return k;
+}
+
+}  // namespace
+
+int line_down(uiconn_rec *conn) {
+  const char *text = conn->text;
+  if (text == nullptr) return 0;
+  int lines = line_count(text);
+  size_t len = strlen(text);
+
+  size_t s = static_cast<size_t>(conn->cursor_off);
+  bool found = false;
+  for (size_t i = 0; i <= static_cast<size_t>(SCREEN_COLS) && s + i < len; ++i)
+    if (text[s + i] == '\n') {
+      conn->cursor_off = static_cast<int>(s + i + 1);
+      found = true;
+      break;
+    }
+  if (!found && s + SCREEN_COLS + 1 < len) conn->cursor_off = static_cast<int>(s + SCREEN_COLS + 2);
+
+  int old = conn->cursor_pos;
+  if (old < lines * SCREEN_COLS) conn->cursor_pos = old + SCREEN_COLS;
+  if (old <= TOP_SIX_ROWS) return 1;
+  if (!can_line_down(text, conn->scroll_pos)) return 0;
+  conn->scroll_pos += display_row_length(text, len, static_cast<size_t>(conn->scroll_pos));
+  SCR_writebuf(text, conn->scroll_pos, conn->screen);
+  return 0;
+}
+
+int line_up(uiconn_rec *conn) {
+  const char *text = conn->text;
+  if (text == nullptr) return 0;
+  if (conn->cursor_pos > SCREEN_COLS) {
+    int old = conn->cursor_off, found = 0;
+    for (int i = old - 1; i >= 0; --i)
+      if (text[i] == '\n') {
+        found = i;
+        break;
+      }
+    if (old - found > SCREEN_COLS) found += SCREEN_COLS;
+    conn->cursor_off = found;
+    conn->cursor_pos -= SCREEN_COLS;
+  }
+  if (conn->scroll_pos <= 1) {
+    conn->scroll_pos = 0;
+    return 0;
+  }
+  int e = text[conn->scroll_pos - 1] == '\n' ? conn->scroll_pos - 2 : conn->scroll_pos - 1;
+  int s = 0;
+  for (int i = e; i >= 0; --i)
+    if (text[i] == '\n') {
+      s = i + 1;
+      break;
+    }
+  // The start of the display row that holds e.
+  conn->scroll_pos = s + SCREEN_COLS * ((e - s) / SCREEN_COLS);
+  SCR_writebuf(text, conn->scroll_pos, conn->screen);
+  return 0;
+}
+
+void menu_step_down(uiconn_rec *conn) {
+  ++menu_line_no;
+  if (menu_line_no == conn->menu_lines + 1) {
+    for (int k = 0; k < conn->menu_lines; ++k) line_up(conn);
+    menu_line_no = 1;
+  } else {
+    line_down(conn);
+  }
+}
+
+void menu_step_up(uiconn_rec *conn) {
+  --menu_line_no;
+  if (menu_line_no == 0) {
+    for (int k = 0; k < conn->menu_lines; ++k) line_down(conn);
+    menu_line_no = conn->menu_lines;
+  } else {
+    line_up(conn);
+  }
+}
+
+void set_cursor(uisvr_ctx *ctx, int cursor_pos) {
+  uiconn_rec *conn = ctx->fg_conn;
+  if (conn == nullptr) return;
+  SCR_printscr(ctx, conn->screen);
+  if (cursor_pos == 0) return;
+  int row = (cursor_pos / SCREEN_COLS) & 0xff;
+  if (row > SCREEN_ROWS - 1) row = SCREEN_ROWS - 1;
+  SVR_LOG("lcdctl", LOG_NOTICE, "y=%d %.26s", row, conn->screen + row * SCREEN_COLS);
+}
+
+void menu_scrolling(void *context) {
+  auto *ctx = static_cast<uisvr_ctx *>(context);
+  uiconn_rec *conn = ctx->fg_conn;
+  if (conn == nullptr) return;
+  stop_timer(ctx->scroll_timer);
+  if (conn->mode != MODE_MENU) return;
+  turn_on_backlight(ctx);
+  start_timer(ctx->scroll_timer, TIMER_ONCE);
+  if (scroll_dir == 1)
+    menu_step_up(conn);
+  else
+    menu_step_down(conn);
+  uisvr_update_screen(ctx);
+}

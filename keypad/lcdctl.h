@@ -1,13 +1,21 @@
-// Menu cursor and text view steps.
+// The menu cursor and the text view: steps down and up, the menu steps with
+// wrap-around, the auto-repeat of the scroll keys, and the cursor trace.
 #pragma once
 
 #include "server/uisvr.h"
 
-// The selected menu line as the scroll keys count it, 1 to menu_lines.
-extern int menu_line_no;
+extern int menu_line_no;  // the selected menu line as the scroll keys count it
+extern int scroll_dir;    // direction of the auto-repeat: 1 up, 0 down
 
 // One step of the cursor down; 1 when it moved inside the top six rows.
 int line_down(uiconn_rec *conn);
+
+// One step of the cursor up (never onto the title line); always 0.
+int line_up(uiconn_rec *conn);
+
+// The menu steps of the scroll keys, wrapping at the ends of the menu.
+void menu_step_down(uiconn_rec *conn);
+void menu_step_up(uiconn_rec *conn);
 
 // Prints the foreground text screen and logs the cursor row.
 void set_cursor(uisvr_ctx *ctx, int cursor_pos);
