@@ -1,6 +1,9 @@
 // Key dispatch: what each key does in each screen mode, as the client sees it.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "keypad/dispatch.h"
@@ -169,6 +172,29 @@ TEST_F(DispatchTest, FcnFourHoldsAPendingLetterAgainstTheTimer) {
   EXPECT_EQ(conn->pending_char, 'a');
   EXPECT_EQ(conn->key_len, 0);
   EXPECT_EQ(packets(), "K00012K00012K0001zK0001M");
+}
+
+}  // namespace
+
+namespace {
+
+class KeypadGoneTest : public uitest::ServerTest {};
+
+TEST_F(KeypadGoneTest, AKeypadThatClosesIsNoLongerWatched) {
+  // Stand in for the keypad with a socket whose far end the test closes.
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  unregister_sock(ctx->kbd_fd, ctx, uisvr_keypad_callback);
+  ASSERT_EQ(dup2(pair[0], ctx->kbd_fd), ctx->kbd_fd);
+  register_sock(ctx->kbd_fd, SOCK_EV_READ, ctx, uisvr_keypad_callback);
+  close(pair[0]);
+  close(pair[1]);
+  ::testing::internal::CaptureStderr();
+  app_step(100);
+  EXPECT_EQ(app_step(100), 0);  // nothing more to call
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("keypad device closed"), std::string::npos) << log;
+  EXPECT_EQ(log.find("keypad device closed"), log.rfind("keypad device closed"));
 }
 
 }  // namespace
