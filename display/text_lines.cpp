@@ -15,6 +15,7 @@ constexpr colour BLACK = 0;
 
 // The pixel of `source` at screen position (x, y); black off the source.
 colour source_pixel(const window *source, int x, int y) {
+  if (source == nullptr) return BLACK;
   int row = source->y_last - y;
   int column = x - source->x;
   if (row < 0 || row >= source->height || column < 0 || column >= source->width) return BLACK;

@@ -1,7 +1,106 @@
+// The factory reset: the flash partitions are overwritten with zeros, the two
+// counters of the system configuration are kept, and the service controller
+// is asked to reboot the terminal. It all runs inside the key event that
+// started it; the panel tells what is happening.
 #include "store/reset.h"
 
-int reset_syscfg() { return 0; }
+#include <fcntl.h>
+#include <unistd.h>
 
-int reset() { return 0; }
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-int reboot_device() { return -1; }
+#include "display/markup.h"
+#include "display/window.h"
+#include "platform/device.h"
+#include "runtime/clock.h"
+#include "server/runtime.h"
+#include "store/registry.h"
+
+namespace {
+
+constexpr int ERASE_BLOCK = 4096;
+constexpr int COUNTER_TEXT = 1024;
+constexpr char REBOOT_COMMAND[] = "start reboot";  // 12 characters, sent without terminator
+
+void show(const char *text) {
+  show_string(text, nullptr, 0);
+  sync_fb();
+}
+
+// A copy of a configuration value; a counter the configuration does not hold
+// is kept as an empty value.
+char *copy_counter(const char *key) {
+  const char *value = getsyscfg(key);
+  return strdup(value != nullptr ? value : "");
+}
+
+// Writes zero blocks from the start of `path` until a write transfers
+// nothing or fails: the end of the partition. -1 when it cannot be opened.
+int erase_partition(const char *path, const uint8_t *zeros) {
+  int fd = dev_open(path, O_WRONLY);
+  if (fd < 0) {
+    fprintf(stderr, "cannot open %s: %m\n", path);
+    return -1;
+  }
+  while (dev_write(fd, zeros, ERASE_BLOCK) > 0) {
+  }
+  sync();
+  dev_close(fd);
+  return 0;
+}
+
+}  // namespace
+
+int reset() {
+  char *uptime = copy_counter("UPTIME_COUNTER");
+  char *boots = copy_counter("BOOT_CYCLE_COUNTER");
+  static const uint8_t zeros[ERASE_BLOCK] = {};
+
+  if (erase_partition("/dev/fla5", zeros) < 0) {
+    free(uptime);
+    free(boots);
+    return -1;
+  }
+  char text[COUNTER_TEXT] = {};
+  int n = snprintf(text, sizeof(text), "UPTIME_COUNTER=\"%s\"\nBOOT_CYCLE_COUNTER=\"%s\"\n", uptime ? uptime : "",
+                   boots ? boots : "");
+  if (n < 0) n = 0;
+  if (n > COUNTER_TEXT - 1) n = COUNTER_TEXT - 1;
+  if (write_registry("syscfg", text, n) < 0) fprintf(stderr, "%s:%d:Save counter error.\n", __func__, __LINE__);
+  free(uptime);
+  free(boots);
+
+  if (erase_partition("/dev/fla6", zeros) < 0) return -1;
+  if (erase_partition("/dev/fla7", zeros) < 0) return -1;
+  return 0;
+}
+
+int reboot_device() {
+  // Without a reader the non-blocking open fails: nobody would reboot us.
+  int fd = dev_open("/tmp/svcctl", O_WRONLY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  if (dev_write(fd, REBOOT_COMMAND, sizeof(REBOOT_COMMAND) - 1) < 0) {
+    fprintf(stderr, "write occured error\n");
+    dev_close(fd);
+    return -1;
+  }
+  return 0;  // the FIFO stays open
+}
+
+int reset_syscfg() {
+  printf("!!!!!!  reset system config !!!!!!!!!!!\n");
+  show("disp\n<MFactory Reset\n");
+  if (reset() < 0) {
+    printf(" RESET syscfg fail !!!! \n ");
+    show("disp\n<MReset Failed\n\nnotify\n<M \n");
+  } else {
+    printf("Reset success\n");
+    show("disp\n<MReset Success !\n\nnotify\n<M \n");
+  }
+  app_sleep(4);
+  show("disp\n<MReboot.\n\nnotify\n<M \n");
+  return reboot_device();
+}

@@ -6,12 +6,15 @@
 
 #include "keypad/keymap.h"
 #include "runtime/control.h"
+#include "sim/device_root.h"
 
 namespace {
 
 using ::testing::internal::CaptureStdout;
 using ::testing::internal::GetCapturedStdout;
 
+// A completed hold runs the factory reset, so even the map alone runs on a
+// device root of its own.
 class KeymapTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -19,6 +22,7 @@ class KeymapTest : public ::testing::Test {
     ctx.fcn_timer = create_timer(1500, &ctx, fcn_pressed_timeout);
   }
   int map(int scan) { return keycode_vantoli(&ctx, scan); }
+  sim::DeviceRoot root;
   uisvr_ctx ctx{};
 };
 
@@ -112,7 +116,9 @@ TEST_P(ResetKeyTest, CountsWholeSeconds) {
   std::string out = GetCapturedStdout();
   timeval release = tv2;
   std::string head = "tv1.tv_sec 100\ntv2.tv_sec " + std::to_string(release.tv_sec) + ", tv1.tv_sec 100\n";
-  EXPECT_EQ(out, head + (GetParam().resets ? "factory reset\n" : "time is not enough\n"));
+  EXPECT_EQ(out.substr(0, out.find('!')),
+            head + (GetParam().resets ? "factory reset\n" : "time is not enough\n"));
+  EXPECT_EQ(out.find("reset system config") != std::string::npos, GetParam().resets);
   if (!GetParam().resets) EXPECT_EQ(tv1.tv_sec, release.tv_sec);
 }
 
@@ -129,14 +135,15 @@ TEST_F(KeymapTest, OnlyAHoldSeenFromItsPressStartsTheReset) {
   map(0x83);  // a release whose press came before start-up: the clock says 160 - 0
   map(0x03);
   app_advance(12000);
-  map(0x83);  // a real hold
+  map(0x83);  // a real hold; the reset pauses four seconds
   app_advance(12000);
   map(0x83);  // a second release without a press
   std::string out = GetCapturedStdout();
   EXPECT_EQ(out,
             "tv2.tv_sec 160, tv1.tv_sec 0\ntime is not enough\n"
             "tv1.tv_sec 160\ntv2.tv_sec 172, tv1.tv_sec 160\nfactory reset\n"
-            "tv2.tv_sec 184, tv1.tv_sec 160\ntime is not enough\n");
+            "!!!!!!  reset system config !!!!!!!!!!!\nReset success\n"
+            "tv2.tv_sec 188, tv1.tv_sec 160\ntime is not enough\n");
 }
 
 TEST_F(KeymapTest, TheHoldFlagsAreReportedByTheFirstKey) {

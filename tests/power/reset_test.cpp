@@ -1,0 +1,159 @@
+// The factory reset started by the reset-key hold: the partitions, the kept
+// counters, the screens and the reboot request.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/vdev_wire.h"
+#include "sim/partition_image.h"
+#include "store/registry.h"
+#include "store/reset.h"
+#include "tests/keypad/keypad_fixture.h"
+
+namespace {
+
+using uitest::Frame;
+using uitest::kBlack;
+using uitest::kStartColour;
+using uitest::kTitleColour;
+using uitest::KeypadTest;
+using uitest::SameFrame;
+
+constexpr size_t kPartition = 40 * 1024 + 100;  // not a whole number of blocks
+
+class ResetTest : public KeypadTest {
+ protected:
+  sim::DeviceRootOptions root_options() override {
+    sim::DeviceRootOptions o = KeypadTest::root_options();
+    o.syscfg_keys = {{"SIP_LOCAL_PHONE_NUM", "305"}, {"UPTIME_COUNTER", "123456"}, {"BOOT_CYCLE_COUNTER", "78"}};
+    o.fla5 = o.fla6 = o.fla7 = kPartition;
+    return o;
+  }
+  void prepare_root(sim::DeviceRoot &r) override {
+    KeypadTest::prepare_root(r);
+    for (const char *p : {"/dev/fla5", "/dev/fla6", "/dev/fla7"})
+      if (std::filesystem::exists(r.file(p))) sim::make_partition(r.file(p), kPartition, 0xA5);
+  }
+  // Holds the reset key for eleven seconds and lets go.
+  void hold_reset_key() {
+    scan(0x03);
+    app_advance(11000);
+    mark_ = root->panel().count();
+    ::testing::internal::CaptureStdout();
+    scan(0x83);
+    out = ::testing::internal::GetCapturedStdout();
+  }
+  // The frames the panel received during the reset.
+  std::vector<std::vector<uint8_t>> frames() {
+    std::vector<std::vector<uint8_t>> out_frames;
+    std::vector<sim::Request> all = root->panel().records();
+    for (size_t k = mark_; k < all.size(); ++k)
+      if (all[k].op == VDEV_OP_WRITE) out_frames.push_back(all[k].payload);
+    return out_frames;
+  }
+  std::vector<uint8_t> image(const char *p) { return sim::read_file(root->file(p)); }
+  std::string syscfg_area() {
+    char buf[1024];
+    int n = read_registry("syscfg", buf, sizeof(buf));
+    return n >= 0 ? std::string(buf, n) : "<none>";
+  }
+  // A screen of the reset: the title bar, and a band when it has notify
+  // lines. Once the counters are stored the configuration holds nothing
+  // else, so the bar loses the extension number.
+  static Frame screen(const std::string &text, bool band, int x, int top, const font_info *font,
+                      bool extension = false) {
+    Frame f;
+    f.fill(0, 159, 0, 127, kStartColour).fill(0, 159, 110, 127, kTitleColour);
+    if (extension) f.text(28, 127, middle_font, "Extension 305", kBlack);
+    if (band) f.fill(0, 159, 0, 14, kBlack);
+    f.text(x, top, font, text, kBlack);
+    return f;
+  }
+  size_t mark_ = 0;
+  std::string out;
+};
+
+TEST_F(ResetTest, WipesTheFlashKeepsTheCountersAndAsksForTheReboot) {
+  hold_reset_key();
+  for (const char *p : {"/dev/fla5", "/dev/fla6", "/dev/fla7"})
+    EXPECT_EQ(image(p), std::vector<uint8_t>(kPartition, 0)) << p << " wiped to its end";
+  EXPECT_EQ(syscfg_area(), "UPTIME_COUNTER=\"123456\"\nBOOT_CYCLE_COUNTER=\"78\"\n");
+  EXPECT_EQ(out,
+            "key event 0x83\ntv2.tv_sec 1000011, tv1.tv_sec 1000000\nfactory reset\n"
+            "!!!!!!  reset system config !!!!!!!!!!!\nReset success\n");
+
+  // The wake-up frame of the key, then the three screens in turn.
+  std::vector<std::vector<uint8_t>> shown = frames();
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_TRUE(SameFrame(shown[1], screen("Factory Reset", false, 28, 78, middle_font, true)));
+  EXPECT_TRUE(SameFrame(shown[2], screen("Reset Success !", true, 20, 83, middle_font)));
+  EXPECT_TRUE(SameFrame(shown[3], screen("Reboot.", true, 38, 85, large_font)));
+
+  ASSERT_TRUE(root->svcctl().wait_for_bytes(12));
+  EXPECT_EQ(root->svcctl().received(), "start reboot");
+}
+
+class ResetWithoutFla6Test : public ResetTest {
+ protected:
+  sim::DeviceRootOptions root_options() override {
+    sim::DeviceRootOptions o = ResetTest::root_options();
+    o.fla6 = 0;
+    return o;
+  }
+};
+
+TEST_F(ResetWithoutFla6Test, StopsThereAndStillAsksForTheReboot) {
+  ::testing::internal::CaptureStderr();
+  hold_reset_key();
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cannot open /dev/fla6: No such file or directory\n"), std::string::npos) << err;
+  EXPECT_EQ(image("/dev/fla5"), std::vector<uint8_t>(kPartition, 0));
+  EXPECT_EQ(image("/dev/fla7"), std::vector<uint8_t>(kPartition, 0xA5));
+  EXPECT_EQ(syscfg_area(), "UPTIME_COUNTER=\"123456\"\nBOOT_CYCLE_COUNTER=\"78\"\n");
+  EXPECT_NE(out.find(" RESET syscfg fail !!!! \n "), std::string::npos) << out;
+  std::vector<std::vector<uint8_t>> shown = frames();
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_TRUE(SameFrame(shown[2], screen("Reset Failed", true, 8, 85, large_font)));
+  ASSERT_TRUE(root->svcctl().wait_for_bytes(12));
+  EXPECT_EQ(root->svcctl().received(), "start reboot");
+}
+
+class ResetWithoutCountersTest : public ResetTest {
+ protected:
+  sim::DeviceRootOptions root_options() override {
+    sim::DeviceRootOptions o = ResetTest::root_options();
+    o.syscfg_keys = {{"SIP_LOCAL_PHONE_NUM", "305"}};
+    return o;
+  }
+};
+
+TEST_F(ResetWithoutCountersTest, StoresEmptyValues) {
+  hold_reset_key();
+  EXPECT_EQ(syscfg_area(), "UPTIME_COUNTER=\"\"\nBOOT_CYCLE_COUNTER=\"\"\n");
+  EXPECT_EQ(image("/dev/fla7"), std::vector<uint8_t>(kPartition, 0));
+}
+
+class ResetWithNobodyListeningTest : public ResetTest {
+ protected:
+  sim::DeviceRootOptions root_options() override {
+    sim::DeviceRootOptions o = ResetTest::root_options();
+    o.svcctl_reader = false;
+    return o;
+  }
+};
+
+TEST_F(ResetWithNobodyListeningTest, TheRebootRequestFailsSilentlyAndTheServerServesOn) {
+  ::testing::internal::CaptureStderr();
+  hold_reset_key();
+  EXPECT_EQ(reboot_device(), -1);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("occured"), std::string::npos) << err;
+  command('T', "disp\n<MStill here\n");
+  EXPECT_STREQ(conn->text, "disp\n<MStill here\n");
+  press('1');
+  EXPECT_EQ(packets(), "K0001hK00011");  // the reset key's press, then the digit
+}
+
+}  // namespace
