@@ -87,3 +87,36 @@ TEST_F(GoldenTest, Menu) {
 }
 
 }  // namespace
+
+// The screens of the protocol documentation's examples.
+namespace {
+
+TEST_F(GoldenTest, DocText) {
+  auto client = connect();
+  wallpaper();
+  show(MODE_TEXT, "notify\n<S      Back\ndisp\n<LWelcome\n<SPress a key to continue\n", nullptr);
+  EXPECT_TRUE(uitest::MatchesGolden(frame(), "doc_text"));
+}
+
+TEST_F(GoldenTest, DocInput) {
+  auto client = connect();
+  wallpaper();
+  show(MODE_INPUT, "notify\n<SOK      Back\ndisp\n<MEnter number:\n<i1\n", "2001");
+  EXPECT_TRUE(uitest::MatchesGolden(frame(), "doc_input"));
+}
+
+TEST_F(GoldenTest, DocPassword) {
+  auto client = connect();
+  wallpaper();
+  show(MODE_PASSWORD, "notify\n<SOK      Back\ndisp\n<MVoicemail PIN:\n<i1\n", "XXXX");
+  EXPECT_TRUE(uitest::MatchesGolden(frame(), "doc_password"));
+}
+
+TEST_F(GoldenTest, DocMenu) {
+  auto client = connect();
+  wallpaper();
+  show_menu("<ZSettings\n<R1 Volume\n2 Ring tone\n3 Language", nullptr);
+  EXPECT_TRUE(uitest::MatchesGolden(frame(), "doc_menu"));
+}
+
+}  // namespace
