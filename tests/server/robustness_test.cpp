@@ -32,6 +32,13 @@ class RobustnessTest : public uitest::ServerTest {
       return client.received().size() >= before.size() + 7;
     }));
     EXPECT_EQ(client.received().substr(before.size()), "I000277");
+    // And the keypad is served as well.
+    ASSERT_TRUE(root->keypad().press(0x42));  // '5'
+    EXPECT_TRUE(step_until([&] {
+      client.poll();
+      return client.received().size() >= before.size() + 13;
+    }));
+    EXPECT_EQ(client.received().substr(before.size() + 7), "K00015");
   }
   static std::string frame(char letter, const std::string &payload) {
     char head[8];
