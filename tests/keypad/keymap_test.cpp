@@ -119,7 +119,9 @@ TEST_P(ResetKeyTest, CountsWholeSeconds) {
   EXPECT_EQ(out.substr(0, out.find('!')),
             head + (GetParam().resets ? "factory reset\n" : "time is not enough\n"));
   EXPECT_EQ(out.find("reset system config") != std::string::npos, GetParam().resets);
-  if (!GetParam().resets) EXPECT_EQ(tv1.tv_sec, release.tv_sec);
+  if (!GetParam().resets) {
+    EXPECT_EQ(tv1.tv_sec, release.tv_sec);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Holds, ResetKeyTest,
