@@ -98,17 +98,47 @@ void bm2sync(window *win) {
   const uint8_t *p = win->image;
   for (size_t k = 0; k < covered; ++k, p += 3) win->pixels[k] = p[0] | (p[1] << 8) | (p[2] << 16);
   for (size_t k = covered; k < count; ++k) win->pixels[k] = 0;
+  window_pixels_changed(win);
 }
+
+namespace {
+
+// A picture file's identity and version: the same value means the same
+// bytes, as far as the file system can tell.
+uint64_t file_key(const struct stat &st) {
+  uint64_t key = static_cast<uint64_t>(st.st_ino) * 0x9E3779B97F4A7C15ull;
+  key ^= static_cast<uint64_t>(st.st_dev) + (key << 6) + (key >> 2);
+  key ^= static_cast<uint64_t>(st.st_size) + (key << 6) + (key >> 2);
+  key ^= static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000ull + static_cast<uint64_t>(st.st_mtim.tv_nsec);
+  return key;
+}
+
+}  // namespace
 
 void load_image_to_window(const char *path, window *win) {
   if (win == nullptr) return;
+  // The title picture is loaded again for every screen: when the window
+  // still holds what this very file gave it, the file need not be read and
+  // converted again to show the same pixels.
+  struct stat st{};
+  bool known = dev_stat(path, &st) == 0;
+  if (known && win->loaded_path != nullptr && win->panel != nullptr && strcmp(win->loaded_path, path) == 0 &&
+      win->loaded_key == file_key(st)) {
+    show_window(win);
+    return;
+  }
   bmp_info info{};
   if (getBMPdata(&info, path, 0) < 0) return;
   win->image = info.data;
   win->image_size = info.data_size;
   bm2sync(win);
-  show_window(win);
   free(info.data);
   win->image = nullptr;
   win->image_size = 0;
+  window_panel(win);
+  if (known) {
+    win->loaded_path = strdup(path);
+    win->loaded_key = file_key(st);
+  }
+  show_window(win);
 }

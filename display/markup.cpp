@@ -129,7 +129,7 @@ void draw_notify_window() {
   int n = list_length(line_notify);
   for (int k = 0; k < n; ++k) line_notify[k].font = small_font;
   notify_height = n * (small_font->height + 2) + 2;
-  notify_window = create_window(0, 0, SCREEN_WIDTH, notify_height, BLACK, WHITE, root, "notify", 0, 0);
+  notify_window = create_area(0, 0, SCREEN_WIDTH, notify_height, BLACK, WHITE, "notify");
   if (notify_window == nullptr) return;
   draw_lines(line_notify, notify_window);
   destroy_window(notify_window);
@@ -141,7 +141,7 @@ void draw_disp_window(int full_screen) {
   int n = list_length(line_disp);
   for (int k = 0; k < n; ++k) line_disp[k].font = font_for_length(line_disp[k].length);
   int height = (full_screen != 0 ? SCREEN_HEIGHT : TITLE_BOTTOM) - notify_height;
-  disp_window = create_window(0, notify_height, SCREEN_WIDTH, height, COLOUR_NONE, BLACK, root, "disp", 0, 0);
+  disp_window = create_area(0, notify_height, SCREEN_WIDTH, height, COLOUR_NONE, BLACK, "disp");
   if (disp_window == nullptr) return;
   draw_lines(line_disp, disp_window);
   destroy_window(disp_window);
@@ -180,8 +180,8 @@ void show_menu(const char *text, const char *input) {
     rest.remove_prefix(end + 1);
   }
 
-  disp_window = create_window(0, notify_height, SCREEN_WIDTH, SCREEN_HEIGHT - notify_height, COLOUR_NONE, BLACK,
-                              root, "disp", 0, 0);
+  disp_window = create_area(0, notify_height, SCREEN_WIDTH, SCREEN_HEIGHT - notify_height, COLOUR_NONE, BLACK,
+                            "disp");
   if (disp_window != nullptr) {
     draw_lines(menu_line, disp_window);
     destroy_window(disp_window);

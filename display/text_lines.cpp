@@ -22,6 +22,71 @@ colour source_pixel(const window *source, int x, int y) {
   return source->pixels[static_cast<size_t>(row) * source->width + column];
 }
 
+void put_colour(uint8_t *p, colour c) {
+  p[0] = colour_red6(c);
+  p[1] = colour_green6(c);
+  p[2] = colour_blue6(c);
+}
+
+// Draws one character straight into the frame buffer: the same pixels as a
+// glyph cell of these colours at (x, bottom), filled by font2window and
+// shown, without making the cell. Off-screen pixels are clipped.
+void draw_glyph(unsigned char c, int x, int bottom, const font_info *font, colour foreground, colour background,
+                const window *source) {
+  const uint8_t *picture = source != nullptr ? window_panel(const_cast<window *>(source)) : nullptr;
+  uint8_t ink[3], fill[3], black[3] = {0, 0, 0};
+  put_colour(ink, foreground);
+  put_colour(fill, background);
+  const int bytes_per_row = (font->width + 7) / 8;
+  const unsigned char *glyph = font->bitmap + static_cast<size_t>(c) * font->height * bytes_per_row;
+  // The columns on the screen, and where they lie in the source picture.
+  int j0 = x < 0 ? -x : 0;
+  int j1 = x + font->width > SCREEN_WIDTH ? SCREEN_WIDTH - x : font->width;
+  int top = bottom + font->height - 1;
+  for (int i = 0; i < font->height; ++i) {
+    int y = top - i;
+    if (y < 0 || y >= SCREEN_HEIGHT || j0 >= j1) continue;
+    // The glyph row as one number, its leftmost pixel in bit 15.
+    unsigned bits = static_cast<unsigned>(glyph[i * bytes_per_row]) << 8;
+    if (bytes_per_row > 1) bits |= glyph[i * bytes_per_row + 1];
+    uint8_t *p = shadow_fb + 3 * (SCREEN_WIDTH * (SCREEN_HEIGHT - 1 - y) + x);
+    const uint8_t *behind = nullptr;  // the source row at this screen row, by screen column
+    int from = 0, to = 0;             // the screen columns the source covers
+    if (background == COLOUR_NONE && source != nullptr) {
+      int sr = source->y_last - y;
+      if (sr >= 0 && sr < source->height) {
+        from = source->x;
+        to = source->x + source->width;
+        behind = picture != nullptr ? picture + 3 * (static_cast<size_t>(sr) * source->width) - 3 * source->x
+                                    : nullptr;
+      }
+    }
+    for (int j = j0; j < j1; ++j) {
+      uint8_t *q = p + 3 * j;
+      const uint8_t *v;
+      uint8_t converted[3];
+      if (bits & (0x8000u >> j)) {
+        v = ink;
+      } else if (background != COLOUR_NONE) {
+        v = fill;
+      } else {
+        int sx = x + j;
+        if (sx < from || sx >= to || source == nullptr) {
+          v = black;
+        } else if (behind != nullptr) {
+          v = behind + 3 * sx;
+        } else {
+          put_colour(converted, source->pixels[static_cast<size_t>(source->y_last - y) * source->width + sx - source->x]);
+          v = converted;
+        }
+      }
+      q[0] = v[0];
+      q[1] = v[1];
+      q[2] = v[2];
+    }
+  }
+}
+
 int list_length(const text_line *lines) {
   int n = 0;
   while (n < LINE_LIST && lines[n].length > 0) ++n;
@@ -44,14 +109,12 @@ void draw_list(const text_line *lines, window *area, bool plain) {
     int bottom = top - font->height + 1;
     int x = (!plain && line.align_left == 1) ? 0 : area->x + (area->width - line.length * font->width) / 2;
     bool reverse = !plain && line.attr == 1;
+    // A cell's colours: black and white for reverse video, otherwise the
+    // area's own (a transparent background shows the picture beneath).
+    colour background = reverse ? BLACK : area->background;
+    colour foreground = reverse ? WHITE : area->foreground;
     for (int c = 0; c < line.length && line.text[c] != '\0'; ++c) {
-      window *cell = create_window(x, bottom, font->width, font->height, reverse ? BLACK : COLOUR_NONE,
-                                   reverse ? WHITE : COLOUR_NONE, area, "font", 1, 0);
-      if (cell != nullptr) {
-        font2window(static_cast<unsigned char>(line.text[c]), cell, source, font);
-        show_window(cell);
-        destroy_window(cell);
-      }
+      draw_glyph(static_cast<unsigned char>(line.text[c]), x, bottom, font, foreground, background, source);
       x += font->width;
     }
     top = bottom - 1;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/device.h"
 
@@ -71,17 +72,58 @@ window *create_window(int32_t x, int32_t y, int32_t width, int32_t height, colou
   return win;
 }
 
+window *create_area(int32_t x, int32_t y, int32_t width, int32_t height, colour background, colour foreground,
+                    const char *label) {
+  if (width <= 0 || height <= 0) return nullptr;
+  auto *win = static_cast<window *>(calloc(1, sizeof(window)));
+  if (win == nullptr) return nullptr;
+  win->width = width;
+  win->height = height;
+  win->x = x;
+  win->x_last = x + width - 1;
+  win->y = y;
+  win->y_last = y + height - 1;
+  win->label = label;
+  win->parent = root;
+  win->background = background;
+  win->foreground = foreground;
+  return win;
+}
+
 void destroy_window(window *win) {
   if (win == nullptr) return;
+  free(win->loaded_path);
+  free(win->panel);
   free(win->pixels);
   free(win);
 }
 
+const uint8_t *window_panel(window *win) {
+  if (win->panel != nullptr || win->pixels == nullptr) return win->panel;
+  size_t count = static_cast<size_t>(win->width) * static_cast<size_t>(win->height);
+  win->panel = static_cast<uint8_t *>(malloc(count * 3));
+  if (win->panel == nullptr) return nullptr;
+  for (size_t k = 0; k < count; ++k) put_pixel(win->panel + 3 * k, win->pixels[k]);
+  return win->panel;
+}
+
+void window_pixels_changed(window *win) {
+  free(win->panel);
+  win->panel = nullptr;
+  free(win->loaded_path);
+  win->loaded_path = nullptr;
+}
+
 void show_window(const window *win) {
-  if (win == nullptr) return;
+  if (win == nullptr || win->pixels == nullptr) return;
   row_span span;
   for (int i = 0; i < win->height; ++i) {
     if (!visible_row(win, i, &span)) continue;
+    if (win->panel != nullptr) {
+      const uint8_t *src = win->panel + 3 * (static_cast<size_t>(i) * win->width);
+      memcpy(span.fb + 3 * span.from, src + 3 * span.from, 3 * static_cast<size_t>(span.to - span.from));
+      continue;
+    }
     const colour *src = win->pixels + static_cast<size_t>(i) * win->width;
     for (int j = span.from; j < span.to; ++j) put_pixel(span.fb + 3 * j, src[j]);
   }
@@ -89,19 +131,34 @@ void show_window(const window *win) {
 
 void clear_window(const window *win) {
   if (win == nullptr) return;
+  // Pictures are copied from their panel copy; a plain colour is converted
+  // once.
+  const uint8_t *own = win->own_pixels != 0 ? window_panel(const_cast<window *>(win)) : nullptr;
+  const uint8_t *behind =
+      win->own_pixels == 0 && win->background == COLOUR_NONE && root != nullptr ? window_panel(root) : nullptr;
+  uint8_t fill[3];
+  put_pixel(fill, win->background);
   row_span span;
   for (int i = 0; i < win->height; ++i) {
     if (!visible_row(win, i, &span)) continue;
-    if (win->own_pixels != 0) {
-      const colour *src = win->pixels + static_cast<size_t>(i) * win->width;
-      for (int j = span.from; j < span.to; ++j) put_pixel(span.fb + 3 * j, src[j]);
-    } else if (win->background == COLOUR_NONE && root != nullptr) {
+    size_t n = 3 * static_cast<size_t>(span.to - span.from);
+    if (own != nullptr) {
+      memcpy(span.fb + 3 * span.from, own + 3 * (static_cast<size_t>(i) * win->width + span.from), n);
+    } else if (behind != nullptr) {
       // The root covers the screen: its row is the frame-buffer row.
       int r = SCREEN_HEIGHT - 1 - (win->y_last - i);
-      const colour *src = root->pixels + static_cast<size_t>(r) * SCREEN_WIDTH + win->x;
-      for (int j = span.from; j < span.to; ++j) put_pixel(span.fb + 3 * j, src[j]);
+      memcpy(span.fb + 3 * span.from, behind + 3 * (static_cast<size_t>(r) * SCREEN_WIDTH + win->x + span.from), n);
+    } else if (win->own_pixels != 0 || (win->background == COLOUR_NONE && root != nullptr)) {
+      // No memory for the panel copy: convert as we go.
+      const window *from = win->own_pixels != 0 ? win : root;
+      for (int j = span.from; j < span.to; ++j) {
+        size_t k = win->own_pixels != 0
+                       ? static_cast<size_t>(i) * win->width + j
+                       : static_cast<size_t>(SCREEN_HEIGHT - 1 - (win->y_last - i)) * SCREEN_WIDTH + win->x + j;
+        put_pixel(span.fb + 3 * j, from->pixels[k]);
+      }
     } else {
-      for (int j = span.from; j < span.to; ++j) put_pixel(span.fb + 3 * j, win->background);
+      for (int j = span.from; j < span.to; ++j) memcpy(span.fb + 3 * j, fill, 3);
     }
   }
 }

@@ -42,6 +42,9 @@ struct window {
   colour foreground;    // ink of glyphs drawn into the window
   int32_t own_pixels;   // the pixel buffer is the window's background (a picture)
   int32_t image_size;   // bytes at `image`
+  uint8_t *panel;       // `pixels` in the panel's format, or null (owned; see window_panel)
+  char *loaded_path;    // the picture file `pixels` came from (owned), or null
+  uint64_t loaded_key;  // that file's identity and version when it was read
 };
 
 extern uint8_t shadow_fb[FB_BYTES];  // the panel's frame, rows from the top
@@ -64,6 +67,13 @@ window *create_window(int32_t x, int32_t y, int32_t width, int32_t height, colou
                       int32_t own_pixels);
 void destroy_window(window *win);
 
+// An area of the screen that is only ever repainted from its background and
+// drawn on, never shown from its own pixels (the notification band, the
+// display and menu areas): a window without a pixel buffer, so that each
+// screen does not pay for filling one. Null when memory runs out.
+window *create_area(int32_t x, int32_t y, int32_t width, int32_t height, colour background, colour foreground,
+                    const char *label);
+
 // Copies the window's pixels into shadow_fb; whatever lies off the screen is
 // clipped.
 void show_window(const window *win);
@@ -71,6 +81,16 @@ void show_window(const window *win);
 // Repaints the window's rectangle in shadow_fb from its background: its own
 // picture, the root picture (background COLOUR_NONE), or its colour.
 void clear_window(const window *win);
+
+// The window's pixels in the panel's format (3 bytes each, rows from the
+// top), made on first use and kept: pictures that are shown again and again
+// (the background behind every transparent area, the title bar) are then
+// copied, not converted. Null when memory runs out.
+const uint8_t *window_panel(window *win);
+
+// Code that changes a window's pixels after they were first shown or
+// cleared calls this, so that the panel copy is made again.
+void window_pixels_changed(window *win);
 
 // Sends the frame to the panel with the requests that precede it.
 void sync_fb();

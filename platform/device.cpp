@@ -179,3 +179,5 @@ int dev_close(int fd) {
   set_kind(fd, DEV_PLAIN);
   return close(fd);
 }
+
+int dev_stat(const char *path, struct stat *st) { return stat(dev_path(path).c_str(), st); }

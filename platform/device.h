@@ -10,6 +10,7 @@
 // Every absolute path is first resolved under the device root UISVR_ROOT.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -39,3 +40,6 @@ int dev_ioctl(int fd, unsigned long request, void *arg, size_t size);
 int dev_ioctl_value(int fd, unsigned long request, int value);
 
 int dev_close(int fd);
+
+// stat(2) on the resolved path.
+int dev_stat(const char *path, struct stat *st);

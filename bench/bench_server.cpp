@@ -1,0 +1,66 @@
+#include "bench/bench_server.h"
+
+#include <fcntl.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/control.h"
+#include "server/uisvr_init.h"
+
+namespace bench {
+
+const char *const kWorkedText = "notify\n<SOK      Back\ndisp\n<MEnter number:\n<i1\n";
+
+namespace {
+
+Server make_server() {
+  Server s;
+  sim::DeviceRootOptions options;
+  options.syscfg_keys = {{"SIP_LOCAL_PHONE_NUM", "305"}};
+  options.pictures_from = std::string(UISVR_SOURCE_DIR) + "/assets";
+  s.root = std::make_unique<sim::DeviceRoot>(options);
+  s.root->panel().keep_records(false);
+  s.root->gpio().keep_records(false);
+  app_use_manual_clock();
+  app_init(0, nullptr, 0, "uisvr");
+  if (uisvr_init() < 0) {
+    fprintf(stderr, "bench: the server did not start\n");
+    exit(1);
+  }
+  s.ctx = uisvr_context();
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  snprintf(addr.sun_path, sizeof(addr.sun_path), "%s", s.root->file("/tmp/uisvr.0").c_str());
+  s.client = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (connect(s.client, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) < 0) exit(1);
+  fcntl(s.client, F_SETFL, O_NONBLOCK);
+  while (s.ctx->fg_conn == nullptr) app_step(100);
+  s.conn = s.ctx->fg_conn;
+  return s;
+}
+
+}  // namespace
+
+Server &server() {
+  static Server s = make_server();
+  return s;
+}
+
+void send_frame(char letter, const std::string &payload) {
+  char head[8];
+  snprintf(head, sizeof(head), "%c%04zu", letter, payload.size());
+  std::string frame = head + payload;
+  if (send(server().client, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size())) exit(1);
+}
+
+void drain_client() {
+  char buf[4096];
+  while (read(server().client, buf, sizeof(buf)) > 0) {
+  }
+}
+
+}  // namespace bench
