@@ -49,7 +49,9 @@ void draw_glyph(unsigned char c, int x, int bottom, const font_info *font, colou
     // The glyph row as one number, its leftmost pixel in bit 15.
     unsigned bits = static_cast<unsigned>(glyph[i * bytes_per_row]) << 8;
     if (bytes_per_row > 1) bits |= glyph[i * bytes_per_row + 1];
-    uint8_t *p = shadow_fb + 3 * (SCREEN_WIDTH * (SCREEN_HEIGHT - 1 - y) + x);
+    // The frame-buffer row, addressed by screen column: a glyph cut at the
+    // left edge starts before the row, and so before the buffer on the top row.
+    uint8_t *fb_row = shadow_fb + 3 * SCREEN_WIDTH * (SCREEN_HEIGHT - 1 - y);
     const uint8_t *behind = nullptr;  // the source row at this screen row, by screen column
     int from = 0, to = 0;             // the screen columns the source covers
     if (background == COLOUR_NONE && source != nullptr) {
@@ -62,7 +64,7 @@ void draw_glyph(unsigned char c, int x, int bottom, const font_info *font, colou
       }
     }
     for (int j = j0; j < j1; ++j) {
-      uint8_t *q = p + 3 * j;
+      uint8_t *q = fb_row + 3 * (x + j);
       const uint8_t *v;
       uint8_t converted[3];
       if (bits & (0x8000u >> j)) {

@@ -28,6 +28,7 @@ enum dev_kind : unsigned char {
 };
 
 std::vector<unsigned char> g_kind;  // indexed by descriptor
+long g_image_writes_left = -1;      // see dev_limit_image_writes
 
 dev_kind kind_of(int fd) {
   if (fd < 0 || static_cast<size_t>(fd) >= g_kind.size()) return DEV_PLAIN;
@@ -145,6 +146,11 @@ ssize_t dev_write(int fd, const void *buf, size_t count) {
     case DEV_VIRTUAL:
       return vdev_call(fd, VDEV_OP_WRITE, 0, buf, count);
     case DEV_IMAGE: {
+      if (g_image_writes_left == 0) {
+        errno = EIO;
+        return -1;
+      }
+      if (g_image_writes_left > 0) --g_image_writes_left;
       // A partition has the size it has: cut the write at its end.
       struct stat st{};
       off_t pos = lseek(fd, 0, SEEK_CUR);
@@ -181,3 +187,5 @@ int dev_close(int fd) {
 }
 
 int dev_stat(const char *path, struct stat *st) { return stat(dev_path(path).c_str(), st); }
+
+void dev_limit_image_writes(long writes) { g_image_writes_left = writes < 0 ? -1 : writes; }

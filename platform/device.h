@@ -41,5 +41,10 @@ int dev_ioctl_value(int fd, unsigned long request, int value);
 
 int dev_close(int fd);
 
+// Fault injection for tests: after `writes` more successful writes to
+// partition images, every further write fails with EIO, as if the power had
+// gone; a negative value lifts the limit.
+void dev_limit_image_writes(long writes);
+
 // stat(2) on the resolved path.
 int dev_stat(const char *path, struct stat *st);

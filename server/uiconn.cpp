@@ -57,6 +57,7 @@ void uiconn_write_next(uiconn_rec *conn) {
     conn->out_done += static_cast<int>(n);
     if (conn->out_done < len) return;
   }
+  conn->out_bytes -= len;
   free(block);
   conn->out_block = nullptr;
   conn->out_done = 0;
@@ -131,6 +132,12 @@ int uiconn_write_to_user(uiconn_rec *conn, char *buf, int len) {
     free(buf);
     return -1;
   }
+  if (conn->out_bytes + len > UICONN_OUTQ_MAX) {
+    SVR_LOG(MODULE, LOG_FAILED, "client %d reads no packets: %d bytes waiting, packet dropped", conn->fd,
+            conn->out_bytes);
+    free(buf);
+    return -1;
+  }
   auto *block = static_cast<uint8_t *>(malloc(sizeof(uint16_t) + len));
   if (block == nullptr) {
     SVR_LOG(MODULE, LOG_FAILED, "FAILED");
@@ -148,11 +155,13 @@ int uiconn_write_to_user(uiconn_rec *conn, char *buf, int len) {
     return -1;
   }
   if (was_empty) register_sock(conn->fd, SOCK_EV_WRITE, conn, uiconn_callback);
+  conn->out_bytes += len;
   free(buf);
   return 0;
 }
 
 void free_dataqueue(uiconn_rec *conn) {
+  conn->out_bytes = 0;
   free(conn->out_block);
   conn->out_block = nullptr;
   conn->out_done = 0;

@@ -87,4 +87,9 @@ struct uiconn_rec {
   // Outbound packet being written: taken from outq, written in part so far.
   uint8_t *out_block;               // the queued block (owned), or null
   int out_done;                     // bytes of it already written
+  int out_bytes;                    // packet bytes queued and not yet written
 };
+
+// A client that reads none of its packets must not take the server's
+// memory: beyond this many bytes waiting, further packets are dropped.
+constexpr int UICONN_OUTQ_MAX = 64 * 1024;

@@ -113,6 +113,15 @@ int write_area(int fd, uint8_t *block, const char *name, const uint8_t *data, in
 
   entry.length = length;
   stamp_registry_header(&hdr);
+  // A write of more than one block is not atomic: until its last block is
+  // out, the header on the partition carries a digest that does not match,
+  // so a power cut in between leaves a registry that reads as damaged (-1)
+  // instead of an area with the new length over old bytes. The good header
+  // goes out last.
+  const bool several_blocks =
+      area.offset / REG_BLOCK_SIZE != 0 || int64_t(area.offset % REG_BLOCK_SIZE) + length > REG_BLOCK_SIZE;
+  const reg_header good = hdr;
+  if (several_blocks) hdr.digest[0] ^= 0xff;
   std::memcpy(block, &hdr, sizeof hdr);
 
   // An area beyond block 0 needs the header block written on its own; in
@@ -167,6 +176,19 @@ int write_area(int fd, uint8_t *block, const char *name, const uint8_t *data, in
       return -1;
     }
     pos = 0;
+  }
+  if (several_blocks) {
+    errno = 0;
+    if (dev_lseek(fd, base, SEEK_SET) != base || dev_read(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
+      fprintf(stderr, "cannot read registry header: %m\n");
+      return -1;
+    }
+    std::memcpy(block, &good, sizeof good);
+    errno = 0;
+    if (dev_lseek(fd, base, SEEK_SET) != base || dev_write(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
+      fprintf(stderr, "%s:%d: write registry header error: %m\n", REG_WHERE);
+      return -1;
+    }
   }
   return stored;
 }

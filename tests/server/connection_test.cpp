@@ -117,7 +117,7 @@ TEST_F(ConnectionTest, APacketWrittenInPartResumesWhereItStopped) {
   // bytes, which a socket with room always takes whole).
   std::string expected;
   for (int i = 0; i < 4; ++i) {
-    std::string block(20000 + i, static_cast<char>('a' + i));
+    std::string block(15000 + i, static_cast<char>('a' + i));
     char *buf = static_cast<char *>(malloc(block.size()));
     memcpy(buf, block.data(), block.size());
     ASSERT_EQ(uiconn_write_to_user(conn, buf, static_cast<int>(block.size())), 0);
@@ -134,6 +134,31 @@ TEST_F(ConnectionTest, APacketWrittenInPartResumesWhereItStopped) {
   });
   EXPECT_TRUE(partial) << "the socket never took a packet in part";
   EXPECT_EQ(client->received(), expected);
+}
+
+TEST_F(ConnectionTest, AClientThatReadsNothingCannotTakeTheServersMemory) {
+  auto client = connect();
+  uiconn_rec *conn = ctx->fg_conn;
+  ::testing::internal::CaptureStderr();
+  int dropped = 0;
+  for (int k = 0; k < 20000; ++k) {
+    char *packet = nullptr;
+    int size = fill_packet('K', "R", &packet);
+    if (uiconn_write_to_user(conn, packet, size) < 0) ++dropped;
+    if (k % 16 == 0) app_step(0);  // the socket takes what it can
+  }
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_LE(conn->out_bytes, UICONN_OUTQ_MAX);
+  EXPECT_GT(dropped, 0);
+  EXPECT_NE(log.find("reads no packets"), std::string::npos);
+  // Once it reads, packets flow again.
+  step_until([&] {
+    client->poll();
+    return conn->out_bytes == 0;
+  }, 30000);  // one packet per writable event
+  char *packet = nullptr;
+  int size = fill_packet('K', "5", &packet);
+  EXPECT_EQ(uiconn_write_to_user(conn, packet, size), 0);
 }
 
 TEST_F(ConnectionTest, PacketsStillQueuedAtACloseAreReleasedUnsent) {

@@ -385,6 +385,9 @@ TEST_P(RegistryFailure, FailsWithMessage) {
     if (c.header_written) {
       const bytes header = encode_header(with_length(c.layout, c.area, c.length));
       std::copy(header.begin(), header.end(), expected.begin());
+      // A write of several blocks spoils the digest until its last block is
+      // out: the registry cut off there reads as damaged.
+      expected[4] ^= 0xff;
     }
     EXPECT_TRUE(image("/dev/syscfg") == expected);
   }
