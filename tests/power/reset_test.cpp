@@ -157,3 +157,66 @@ TEST_F(ResetWithNobodyListeningTest, TheRebootRequestFailsSilentlyAndTheServerSe
 }
 
 }  // namespace
+
+namespace {
+
+// Each partition missing in turn: the wipe stops there, the counters are
+// stored only once /dev/fla5 is wiped, and the reboot is still asked for.
+struct Missing {
+  const char *name;
+  int missing;            // 5, 6 or 7
+  bool counters_stored;
+  const char *message;
+};
+
+void PrintTo(const Missing &c, std::ostream *os) { *os << c.name; }
+
+class MissingPartitionTest : public ResetTest, public ::testing::WithParamInterface<Missing> {
+ protected:
+  sim::DeviceRootOptions root_options() override {
+    sim::DeviceRootOptions o = ResetTest::root_options();
+    (GetParam().missing == 5 ? o.fla5 : GetParam().missing == 6 ? o.fla6 : o.fla7) = 0;
+    return o;
+  }
+};
+
+TEST_P(MissingPartitionTest, StopsTheWipeThere) {
+  const Missing &c = GetParam();
+  ::testing::internal::CaptureStderr();
+  hold_reset_key();
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  for (int k = 5; k <= 7; ++k) {
+    if (k == c.missing) continue;
+    std::string p = "/dev/fla" + std::to_string(k);
+    EXPECT_EQ(image(p.c_str()), std::vector<uint8_t>(kPartition, k < c.missing ? 0 : 0xA5)) << p;
+  }
+  EXPECT_EQ(syscfg_area() == "UPTIME_COUNTER=\"123456\"\nBOOT_CYCLE_COUNTER=\"78\"\n", c.counters_stored);
+  ASSERT_TRUE(root->svcctl().wait_for_bytes(12));
+}
+
+INSTANTIATE_TEST_SUITE_P(Partitions, MissingPartitionTest,
+                         ::testing::Values(Missing{"Fla5", 5, false, "cannot open /dev/fla5: No such file"},
+                                           Missing{"Fla6", 6, true, "cannot open /dev/fla6: No such file"},
+                                           Missing{"Fla7", 7, true, "cannot open /dev/fla7: No such file"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+class NoFifoTest : public ResetTest {
+ protected:
+  sim::DeviceRootOptions root_options() override {
+    sim::DeviceRootOptions o = ResetTest::root_options();
+    o.svcctl = false;
+    return o;
+  }
+};
+
+TEST_F(NoFifoTest, TheRebootRequestFailsSilently) {
+  ::testing::internal::CaptureStderr();
+  hold_reset_key();
+  EXPECT_EQ(reboot_device(), -1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr().find("occured"), std::string::npos);
+  press('1');
+  EXPECT_EQ(packets(), "K0001hK00011");
+}
+
+}  // namespace
