@@ -1,0 +1,259 @@
+# The terminal's ARM build (cmake/arm-linux-gnueabi.cmake), its tests under
+# qemu-arm, the install of the firmware files, and their footprint.
+
+EXTRA_HELP+="  arm              cross-build the server, uictl and the tests for the
+                   terminal (arm-linux-gnueabi, static) into build-arm/
+  test-arm         the ARM build's tests under qemu-arm, then a check of the
+                   installed tree (host and ARM) and of its start script
+  install          install the firmware files (PREFIX, default /usr, under
+                   DESTDIR) from build-inst/ (host), or from build-arm/ with
+                   ARCH=arm; stripped
+  footprint        stripped sizes of the ARM programs, and the resident memory
+                   of the server with 8 clients connected
+"
+TEST_EXTRAS+=(cmd_test_arm)
+
+ARM_PACKAGES=(g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user file googletest busybox)
+
+# Tests of the ARM build that are not run under qemu-arm, as ctest regular
+# expressions, each with its reason. (The tests that start uisvr or uictl do
+# run: they start them through a script that calls qemu-arm, see
+# tests/CMakeLists.txt. The golden-frame and picture tests are not in the ARM
+# build at all: they need libpng, which only the host has.)
+ARM_TEST_EXCLUDE=(
+  # 100 000 frames among 64 clients take minutes under emulation, far past the
+  # test's timeout, and its check of resident memory would read the
+  # emulator's.
+  '^LoadTest\.'
+)
+
+cmd_arm() {
+  ensure_packages "${ARM_PACKAGES[@]}"
+  # gtest's result streaming (never used) refers to getaddrinfo, and the
+  # linker notes, for every test program, that a static getaddrinfo needs
+  # the C library's shared parts at run time: that note is dropped.
+  configure_build build-arm -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/arm-linux-gnueabi.cmake" \
+      -DUISVR_BENCH=OFF 2>&1 |
+    sed -e '/in function .testing::internal::StreamingListener::SocketWriter::MakeConnection/d' \
+        -e "/warning: Using 'getaddrinfo' in statically linked applications/d"
+}
+
+cmd_test_arm() {
+  local t0=$SECONDS
+  log "ARM build (build-arm/)"
+  cmd_arm
+  local t1=$SECONDS
+  log "ARM tests under qemu-arm"
+  local exclude=()
+  [ ${#ARM_TEST_EXCLUDE[@]} -eq 0 ] || exclude=(-E "$(IFS='|'; echo "${ARM_TEST_EXCLUDE[*]}")")
+  ctest --test-dir build-arm --output-on-failure -j "$JOBS" --timeout 120 "${exclude[@]}"
+  local t2=$SECONDS
+  log "installed trees and their start script"
+  install_check host
+  install_check arm
+  log "ARM build $((t1 - t0)) s, emulated tests $((t2 - t1)) s, install checks $((SECONDS - t2)) s"
+}
+
+# install_build: builds what ./run install takes the files from, and names
+# the folder.
+install_build() {
+  if [ "${ARCH:-}" = arm ]; then
+    cmd_arm >&2
+    echo build-arm
+  else
+    configure_build build-inst -DUISVR_TESTS=OFF -DUISVR_BENCH=OFF >&2
+    echo build-inst
+  fi
+}
+
+cmd_install() {
+  local dir
+  dir=$(install_build)
+  cmake --install "$dir" --prefix "${PREFIX:-/usr}" --strip
+}
+
+# ---------------------------------------------------------------------------
+# Helpers of the checks: a device root with the virtual hardware, and waits
+# on a condition with a safety timeout.
+
+# wait_until SECONDS COMMAND...: true once COMMAND succeeds, false after SECONDS.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.05
+  done
+}
+
+# start_devroot DIR LOG: the virtual hardware on a fresh device root DIR;
+# sets DEVROOT_PID.
+start_devroot() {
+  build-inst/sim/uisvr-devroot --dir "$1" >"$2" 2>&1 &
+  DEVROOT_PID=$!
+  wait_until 20 grep -q '^device root:' "$2" || {
+    stop_devroot
+    die "the device root did not come up: $(cat "$2")"
+  }
+}
+
+stop_devroot() {
+  kill "$DEVROOT_PID" 2>/dev/null || true
+  wait "$DEVROOT_PID" 2>/dev/null || true
+}
+
+# Whether process $1 runs (a zombie not yet reaped by init does not).
+live() {
+  local stat
+  kill -0 "$1" 2>/dev/null && stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
+}
+dead() { ! live "$1"; }
+
+# A pid file that names a live process other than $2.
+new_live_pid() {
+  local pid
+  pid=$(cat "$1" 2>/dev/null) && [ -n "$pid" ] && [ "$pid" != "${2:-}" ] && live "$pid"
+}
+
+# The files of the firmware image, as README's table has them.
+INSTALLED_FILES="etc/init.d/S50uisvr
+usr/bin/uictl
+usr/etc/icon/call.bmp
+usr/etc/icon/mute.bmp
+usr/etc/icon/startup.bmp
+usr/etc/icon/title.bmp
+usr/etc/icon/wallpaper.bmp
+usr/include/uiclient.h
+usr/lib/libuisvr_client.a
+usr/sbin/uisvr"
+
+# install_check host|arm: DESTDIR=<tmp> ./run install gives the documented
+# tree; its start script starts the installed server on a device root that
+# holds the installed pictures, starts it again when it is killed, and stops
+# it. The host tree's script runs as the terminal's would, in BusyBox's sh
+# with BusyBox's start-stop-daemon; the ARM one (its programs under
+# qemu-arm) in dash, with no start-stop-daemon.
+install_check() {
+  local arch=$1 tmp
+  tmp=$(mktemp -d)
+  local dest=$tmp/image
+  ARCH=$arch DESTDIR=$dest cmd_install >/dev/null
+  local got
+  got=$(cd "$dest" && find . -type f -o -type l | sed 's|^\./||' | sort)
+  [ "$got" = "$INSTALLED_FILES" ] || die "$arch install: the tree differs:
+$(diff <(echo "$INSTALLED_FILES") <(echo "$got"))"
+  local kind
+  kind=$(file -b "$dest/usr/sbin/uisvr")
+  case "$arch:$kind" in
+    arm:*ARM*statically\ linked*stripped*) ;;
+    host:*ELF*stripped*) [[ $kind != *ARM* ]] || die "host install holds an ARM server" ;;
+    *) die "$arch install: unexpected server binary: $kind" ;;
+  esac
+  cmp -s assets/title.bmp "$dest/usr/etc/icon/title.bmp" || die "$arch install: pictures differ"
+  grep -q '^DAEMON=${UISVR_DAEMON:-/usr/sbin/uisvr}$' "$dest/etc/init.d/S50uisvr" ||
+    die "$arch install: the start script does not name /usr/sbin/uisvr"
+
+  local daemon uictl path shell
+  if [ "$arch" = arm ]; then
+    daemon=$tmp/uisvr-under-qemu
+    printf '#!/bin/sh\nexec qemu-arm %q "$@"\n' "$dest/usr/sbin/uisvr" >"$daemon"
+    chmod +x "$daemon"
+    uictl=(qemu-arm "$dest/usr/bin/uictl")
+    path=/usr/bin:/bin  # no start-stop-daemon (Debian has it in /usr/sbin)
+    shell=(/bin/sh)
+  else
+    daemon=$dest/usr/sbin/uisvr
+    uictl=("$dest/usr/bin/uictl")
+    mkdir "$tmp/busybox"
+    ln -s "$(command -v busybox)" "$tmp/busybox/start-stop-daemon"
+    path=$tmp/busybox:/usr/bin:/bin
+    shell=(busybox sh)
+  fi
+  local root=$tmp/root run=$tmp/run
+  start_devroot "$root" "$tmp/devroot.log"
+  cp "$dest"/usr/etc/icon/*.bmp "$root/usr/etc/icon/"
+  local init=(env PATH="$path" UISVR_ROOT="$root" UISVR_DAEMON="$daemon" UISVR_RUN_DIR="$run"
+              UISVR_LOG="$tmp/uisvr.log" "${shell[@]}" "$dest/etc/init.d/S50uisvr")
+  local ok=1 old=
+  "${init[@]}" start >/dev/null || ok=0
+  local reach=("${uictl[@]}" --socket "$root/tmp/uisvr.0" text "installed $arch")
+  if [ $ok = 1 ] && wait_until 20 "${reach[@]}"; then
+    old=$(cat "$run/uisvr.pid")
+    kill -KILL "$old"
+    wait_until 20 new_live_pid "$run/uisvr.pid" "$old" && wait_until 20 "${reach[@]}" || {
+      echo "$arch install: the server was not started again after it was killed" >&2
+      ok=0
+    }
+  else
+    echo "$arch install: the installed server does not listen on $root/tmp/uisvr.0" >&2
+    ok=0
+  fi
+  local supervisor server
+  supervisor=$(cat "$run/uisvr-supervisor.pid" 2>/dev/null || true)
+  server=$(cat "$run/uisvr.pid" 2>/dev/null || true)
+  "${init[@]}" stop >/dev/null || ok=0
+  for pid in $supervisor $server; do
+    dead "$pid" || { echo "$arch install: pid $pid still runs after stop" >&2; ok=0; kill -KILL "$pid"; }
+  done
+  "${reach[@]}" >/dev/null 2>&1 && { echo "$arch install: still listening after stop" >&2; ok=0; }
+  stop_devroot
+  if [ $ok = 1 ]; then
+    printf '%s install: tree, start, restart after a kill, stop: ok\n' "$arch"
+    rm -rf "$tmp"
+  else
+    die "$arch install check failed; server log: $(tail -20 "$tmp/uisvr.log" 2>/dev/null)"
+  fi
+}
+
+# ---------------------------------------------------------------------------
+
+# The stripped sizes of the ARM programs, and the server's resident memory
+# after start-up with 8 clients connected (host build, build-inst/).
+cmd_footprint() {
+  cmd_arm >&2
+  local tmp
+  tmp=$(mktemp -d)
+  local p
+  for p in server/uisvr client/uictl; do
+    cp "build-arm/$p" "$tmp/" && arm-linux-gnueabi-strip "$tmp/${p#*/}"
+    printf '%-6s ARM, static, stripped: %7d bytes\n' "${p#*/}" "$(stat -c %s "$tmp/${p#*/}")"
+  done
+  arm-linux-gnueabi-size "$tmp/uisvr" | sed 's/^/       /'
+
+  configure_build build-inst -DUISVR_TESTS=OFF -DUISVR_BENCH=OFF >/dev/null
+  local root=$tmp/root
+  start_devroot "$root" "$tmp/devroot.log"
+  UISVR_ROOT=$root build-inst/server/uisvr 2>/dev/null &
+  local server=$!
+  local sock=$root/tmp/uisvr.0
+  local before clients=()
+  footprint_end() {
+    kill "${clients[@]}" "$server" 2>/dev/null || true
+    wait "${clients[@]}" "$server" 2>/dev/null || true
+    stop_devroot
+    rm -rf "$tmp"
+  }
+  wait_until 20 build-inst/client/uictl --socket "$sock" text "start" || {
+    footprint_end
+    die "the server did not start"
+  }
+  server_fds() { find /proc/"$server"/fd -mindepth 1 | wc -l; }
+  before=$(server_fds)
+  local rss0
+  rss0=$(awk '/^VmRSS/ {print $2}' /proc/$server/status)
+  local i
+  for i in 1 2 3 4 5 6 7 8; do
+    build-inst/client/uictl --socket "$sock" text "client $i" --then-events --timeout 60000 >/dev/null &
+    clients+=($!)
+  done
+  wait_until 20 eval 'test "$(server_fds)" -ge $((before + 8))' || {
+    footprint_end
+    die "not all 8 clients connected"
+  }
+  printf 'uisvr  host build (%s), resident: %s kB after start-up; with 8 clients:\n' \
+    "$(uname -m)" "$rss0"
+  grep -E '^(VmRSS|RssAnon|RssFile|VmData)' /proc/$server/status | sed 's/^/       /'
+  footprint_end
+}
