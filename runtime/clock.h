@@ -3,6 +3,12 @@
 // In the running server it is the real clock. Tests switch it to a manual
 // clock that moves only when they advance it (runtime/control.h), so every
 // timeout and every hold of a key is tested in milliseconds.
+//
+// A real clock can also run faster: UISVR_CLOCK_SPEED=N in the environment (a
+// whole factor, 1 to 1000, read once at the first use) makes timers, the time
+// of day and app_sleep run N times faster, so the simulator's browser test
+// sees the 30-second dim step in a few seconds. Unset, empty or not a valid
+// factor: 1, the plain system clock.
 #pragma once
 
 #include <sys/time.h>
@@ -13,11 +19,19 @@
 int64_t clock_now_ms();
 
 // Time of day, as gettimeofday(tv, nullptr) gives it; follows the manual clock
-// in tests.
+// in tests and the speed factor of a fast clock.
 int app_gettimeofday(struct timeval *tv);
 
 // Blocks for `seconds`; on the manual clock it moves the clock on instead.
 void app_sleep(unsigned seconds);
+
+// The speed factor of the real clock (UISVR_CLOCK_SPEED), 1 by default.
+int clock_speed();
+
+// Real milliseconds to wait for the timer clock to move on by `clock_ms`,
+// rounded up so that a timer is due when the wait ends: `clock_ms` itself at
+// speed 1. For the event loop's wait.
+int64_t clock_real_ms(int64_t clock_ms);
 
 // Manual clock control: from now on the clock stands at `start_ms` (timer
 // clock) and `epoch_s` seconds of time of day, and moves only by

@@ -92,8 +92,9 @@ int app_step(int timeout_ms) {
     if (left < 0) left = 0;
     if (clock_is_manual()) {
       if (left == 0) wait = 0;  // the manual clock moves only when told
-    } else if (wait < 0 || left < wait) {
-      wait = static_cast<int>(left);
+    } else {
+      left = clock_real_ms(left);  // a fast clock gets there sooner
+      if (wait < 0 || left < wait) wait = static_cast<int>(left);
     }
   }
 

@@ -43,6 +43,7 @@ class EndToEndTest : public ::testing::Test {
     }
     // Switching the backlight on is the last step of start-up.
     ASSERT_TRUE(root->gpio().wait_until([&] { return root->gpio().line_value(7) == 1; }));
+    ASSERT_TRUE(root->keypad().wait_connected());
   }
   void TearDown() override {
     if (server > 0) {

@@ -133,7 +133,11 @@ TEST_F(LoadTest, ManyClientsComingAndGoingWhileKeysArrive) {
   for (int turn = 0; turn < 5000 && app_step(0) > 0; ++turn)
     for (auto &client : clients) client->poll();
   EXPECT_EQ(open_descriptors(), descriptors);
+#if !defined(__SANITIZE_ADDRESS__)
+  // (The address sanitizer keeps freed memory in quarantine: there the
+  // resident size says nothing about the server.)
   EXPECT_LT(resident_kb() - resident, 4096) << "resident memory grew";
+#endif
   EXPECT_LE(ctx->base_conn->out_bytes, UICONN_OUTQ_MAX);
   printf("key to packet, 99th percentile: %.0f us idle, %.0f us under load\n", p99(idle), p99(loaded));
 }

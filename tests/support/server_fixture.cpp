@@ -60,6 +60,11 @@ void ServerTest::SetUp() {
   init_result = uisvr_init();
   ctx = uisvr_context();
   ASSERT_NE(ctx, nullptr);
+  // Keys can be sent once the virtual keypad has taken the server's
+  // connection.
+  if (ctx->kbd_fd >= 0) {
+    ASSERT_TRUE(root->keypad().wait_connected());
+  }
 }
 
 void ServerTest::TearDown() {

@@ -1,0 +1,110 @@
+// uisvr-sim: the terminal on a PC, with its panel and keypad in a web page.
+//
+//   build/sim/uisvr-sim [--dir DIR] [--phone NUMBER] [--port PORT]
+//                       [--server PATH] [--demo PATH] [--pictures DIR]
+//                       [--clock-speed N] [--quiet | --verbose]
+//
+// Prints the device root, then the page's address once the server runs.
+// See sim/simulator/simulator.h for what it does.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "sim/simulator/simulator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void usage(FILE *to) {
+  fprintf(to,
+          "usage: uisvr-sim [options]\n"
+          "  --dir DIR         device root, kept between runs (default: a fresh temporary one)\n"
+          "  --phone NUMBER    the terminal's number, SIP_LOCAL_PHONE_NUM (default 305)\n"
+          "  --port PORT       port of the page on 127.0.0.1 (default 8160; 0: any free one)\n"
+          "  --server PATH     the uisvr binary (default: the one of this build)\n"
+          "  --demo PATH       a client program to start once the server listens\n"
+          "  --pictures DIR    the five pictures, *.bmp (default: the project's assets/)\n"
+          "  --clock-speed N   run the server's clock N times faster (UISVR_CLOCK_SPEED)\n"
+          "  --quiet           the server's output only on the page's log, not on stderr\n"
+          "  --verbose         the server's output on stderr too (the default)\n");
+}
+
+// The first of `candidates` that exists, else the last one.
+std::string first_existing(std::initializer_list<fs::path> candidates) {
+  fs::path last;
+  for (const fs::path &p : candidates) {
+    std::error_code ec;
+    if (fs::exists(p, ec)) return fs::weakly_canonical(p, ec).string();
+    last = p;
+  }
+  return last.string();
+}
+
+bool parse_int(const char *text, int min, int max, int *out) {
+  char *end = nullptr;
+  long v = strtol(text, &end, 10);
+  if (*text == '\0' || *end != '\0' || v < min || v > max) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  setvbuf(stdout, nullptr, _IOLBF, 0);
+  setvbuf(stderr, nullptr, _IOLBF, 0);
+
+  std::error_code ec;
+  const fs::path exe_dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  simulator::Options o;
+  // Beside the simulator's build: build/sim/uisvr-sim and build/server/uisvr.
+  o.server = first_existing({exe_dir / "uisvr", exe_dir / "../server/uisvr", UISVR_SERVER_BINARY});
+  o.pictures = first_existing({exe_dir / "assets", UISVR_ASSETS_DIR});
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
+    bool ok = true;
+    if (arg == "--help" || arg == "-h") {
+      usage(stdout);
+      return 0;
+    } else if (arg == "--quiet" || arg == "--verbose") {
+      o.quiet = arg == "--quiet";
+      continue;
+    } else if (value == nullptr) {
+      ok = false;
+    } else if (arg == "--dir") {
+      o.dir = value;
+    } else if (arg == "--phone") {
+      o.phone = value;
+    } else if (arg == "--port") {
+      ok = parse_int(value, 0, 65535, &o.port);
+    } else if (arg == "--server") {
+      o.server = value;
+    } else if (arg == "--demo") {
+      o.demo = value;
+    } else if (arg == "--pictures") {
+      o.pictures = value;
+    } else if (arg == "--clock-speed") {
+      ok = parse_int(value, 1, 1000, &o.clock_speed);
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      fprintf(stderr, "uisvr-sim: bad argument: %s%s%s\n", arg.c_str(), value ? " " : "",
+              value ? value : "");
+      usage(stderr);
+      return 2;
+    }
+    ++i;
+  }
+  if (!o.pictures.empty() && !fs::is_directory(o.pictures, ec)) {
+    fprintf(stderr, "uisvr-sim: no picture folder at %s (give --pictures DIR)\n", o.pictures.c_str());
+    return 1;
+  }
+  return simulator::run(o);
+}

@@ -1,0 +1,424 @@
+#include "sim/simulator/simulator.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "sim/device_root.h"
+#include "sim/simulator/child_process.h"
+#include "sim/simulator/event_hub.h"
+#include "sim/simulator/panel_look.h"
+#include "sim/simulator/text.h"
+#include "sim/simulator/web_server.h"
+#include "sim/socket_util.h"
+#include "store/registry.h"
+
+namespace simulator {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto server_grace = 3000ms;  // SIGTERM to SIGKILL
+constexpr auto demo_grace = 2000ms;
+constexpr int backlight_line = 7;
+
+// ------------------------------------------------------------ the log lines
+
+std::string words(const sim::Request &req, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n && 4 * (i + 1) <= req.payload.size(); ++i)
+    out += (i ? " " : "") + std::to_string(req.word(i));
+  return out;
+}
+
+// A panel request by what it does: the requests of a frame push (161 area,
+// 8 start line, 12 frame mode, the write), dot current, display power.
+std::string describe_panel(const sim::Request &req, const vdev_reply &reply, uint64_t frames) {
+  std::string text;
+  if (req.op == VDEV_OP_WRITE) {
+    text = req.payload.size() == sim::panel_frame_bytes && reply.result >= 0
+               ? "frame " + std::to_string(frames)
+               : "write " + std::to_string(req.payload.size()) + " bytes";
+  } else if (req.request == 161) {
+    text = "area " + words(req, 4);
+  } else if (req.request == 8) {
+    text = "start line " + words(req, 1);
+  } else if (req.request == 12) {
+    text = "frame mode " + words(req, 1);
+  } else if (req.request == panel_dot_current_request && req.payload.size() >= 12) {
+    std::array<uint32_t, 3> levels{};
+    for (size_t i = 0; i < 3; ++i) levels[i] = static_cast<uint32_t>(req.word(i));
+    text = "dot current " + words(req, 3) +
+           (levels == panel_bright_levels ? " (bright)" : levels == panel_dim_levels ? " (dim)" : "");
+  } else if (req.request == panel_power_request && req.payload.size() >= 4) {
+    text = req.word(0) ? "display on" : "display off";
+  } else {
+    text = "ioctl " + std::to_string(req.request) + " [" + words(req, 8) + "]";
+  }
+  if (reply.result < 0) text += std::string(" = -1 (") + strerror(reply.err) + ")";
+  return text;
+}
+
+// ------------------------------------------------------- the configuration
+
+// The registry area "syscfg" as keys, for keeping what a kept root holds.
+sim::ConfigKeys read_syscfg() {
+  std::vector<char> area(32768);
+  int n = readregistry_quiet("/dev/syscfg", "syscfg", area.data(), static_cast<int>(area.size()),
+                             SYSCFG_BASE);
+  sim::ConfigKeys keys;
+  if (n <= 0) return keys;
+  std::string_view text(area.data(), static_cast<size_t>(n));
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos || eq == 0) continue;
+    std::string_view value = line.substr(eq + 1);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    keys.emplace_back(std::string(line.substr(0, eq)), std::string(value));
+  }
+  return keys;
+}
+
+// The terminal's number, set as a provisioning server would on each start;
+// every other key (the counters a factory reset keeps) stays.
+void provision(sim::DeviceRoot &root, const std::string &phone) {
+  sim::ConfigKeys keys = read_syscfg();
+  bool found = false;
+  for (auto &[key, value] : keys)
+    if (key == "SIP_LOCAL_PHONE_NUM") {
+      value = phone;
+      found = true;
+    }
+  if (!found) keys.emplace_back("SIP_LOCAL_PHONE_NUM", phone);
+  root.set_syscfg(keys);
+}
+
+// ---------------------------------------------------------------- the run
+
+class Simulator {
+ public:
+  explicit Simulator(const Options &options) : opt_(options) {}
+  // The page and the devices stop before the members their threads use.
+  ~Simulator() {
+    if (web_) web_->stop();
+    root_.reset();
+  }
+  int run();
+
+ private:
+  void wire_devices();
+  bool boot();
+  void halt();
+  void reboot();
+  void reap_children();
+  bool on_key(uint8_t code);
+  void read_server_output(int fd);
+
+  const Options &opt_;
+  EventHub hub_;
+  std::unique_ptr<sim::DeviceRoot> root_;
+  std::unique_ptr<WebServer> web_;
+  sim::UniqueFd signal_fd_;
+  sim::UniqueFd wake_fd_;              // the main loop's: a request below is set
+  std::atomic<bool> reboot_wanted_{false};
+  std::atomic<bool> server_ready_{false};  // the server finished start-up
+
+  std::mutex look_mu_;
+  PanelLook look_;
+  std::string fifo_bytes_;  // received on the FIFO, not yet a command
+
+  ChildProcess server_;
+  std::thread server_output_;
+  ChildProcess demo_;
+  bool demo_started_ = false;
+};
+
+int Simulator::run() {
+  // Before any thread starts, so every thread inherits the mask: the
+  // signals are read only by the main loop below.
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int s : {SIGINT, SIGTERM, SIGCHLD}) sigaddset(&signals, s);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  signal_fd_.reset(signalfd(-1, &signals, SFD_CLOEXEC));
+  wake_fd_ = sim::make_wake_fd();
+
+  if (access(opt_.server.c_str(), X_OK) != 0) {
+    fprintf(stderr, "uisvr-sim: no server binary at %s: %s (give --server PATH)\n",
+            opt_.server.c_str(), strerror(errno));
+    return 1;
+  }
+  if (!opt_.demo.empty() && access(opt_.demo.c_str(), X_OK) != 0) {
+    fprintf(stderr, "uisvr-sim: no demo program at %s: %s\n", opt_.demo.c_str(), strerror(errno));
+    return 1;
+  }
+
+  try {
+    sim::DeviceRootOptions ro;
+    ro.dir = opt_.dir;
+    ro.pictures_from = opt_.pictures;
+    root_ = std::make_unique<sim::DeviceRoot>(ro);
+    provision(*root_, opt_.phone);
+  } catch (const std::exception &e) {
+    fprintf(stderr, "uisvr-sim: cannot make the device root: %s\n", e.what());
+    return 1;
+  }
+  hub_.update_state([&](TerminalState &s) {
+    s.root = root_->path();
+    s.clock_speed = opt_.clock_speed > 0 ? opt_.clock_speed : 1;
+  });
+  wire_devices();
+
+  web_ = std::make_unique<WebServer>(
+      hub_, WebServer::Handlers{[this](uint8_t code) { return on_key(code); },
+                                [this] {
+                                  hub_.log("sim", "restart asked from the page");
+                                  reboot_wanted_ = true;
+                                  sim::wake(wake_fd_.get());
+                                }});
+  std::string error;
+  if (!web_->bind(opt_.port, &error)) {
+    fprintf(stderr, "uisvr-sim: %s\n", error.c_str());
+    return 1;
+  }
+  web_->start();
+
+  printf("uisvr-sim: device root %s%s\n", root_->path().c_str(),
+         opt_.dir.empty() ? " (temporary)" : "");
+  if (!boot()) return 1;
+  printf("uisvr-sim: page http://127.0.0.1:%d/ (open it in a browser; Ctrl-C stops)\n",
+         web_->port());
+
+  // The main loop: signals, and the requests of the other threads.
+  for (bool stopping = false; !stopping;) {
+    pollfd fds[2] = {{signal_fd_.get(), POLLIN, 0}, {wake_fd_.get(), POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      perror("uisvr-sim: poll");
+      break;
+    }
+    if (fds[0].revents & POLLIN) {
+      signalfd_siginfo info{};
+      if (read(signal_fd_.get(), &info, sizeof(info)) == static_cast<ssize_t>(sizeof(info))) {
+        if (info.ssi_signo == SIGCHLD) {
+          reap_children();
+        } else {
+          printf("uisvr-sim: stopping on %s\n", strsignal(static_cast<int>(info.ssi_signo)));
+          stopping = true;
+        }
+      }
+    }
+    if (fds[1].revents & POLLIN) {
+      uint64_t count = 0;
+      if (read(wake_fd_.get(), &count, sizeof(count)) < 0 && errno != EINTR) perror("uisvr-sim: read");
+      if (reboot_wanted_.exchange(false)) reboot();
+      if (server_ready_ && !demo_started_ && !opt_.demo.empty()) {
+        demo_started_ = true;
+        if (demo_.start(opt_.demo, {}, {}))
+          hub_.log("sim", "demo started: " + opt_.demo + ", pid " + std::to_string(demo_.pid()));
+      }
+    }
+  }
+
+  // Children first: the demo would only try to reconnect to a stopping server.
+  if (demo_.running()) demo_.stop(demo_grace);
+  halt();
+  web_->stop();
+  root_.reset();
+  printf("uisvr-sim: stopped\n");
+  return 0;
+}
+
+void Simulator::wire_devices() {
+  sim::VirtualPanel &panel = root_->panel();
+  panel.keep_records(false);
+  panel.set_observer([this, &panel](const sim::Request &req, const vdev_reply &reply) {
+    const bool frame = req.op == VDEV_OP_WRITE && req.payload.size() == sim::panel_frame_bytes &&
+                       reply.result == static_cast<int32_t>(sim::panel_frame_bytes);
+    const uint64_t frames = panel.frame_count();
+    hub_.log("glcd", describe_panel(req, reply, frames));
+    if (frame) hub_.set_frame(req.payload);
+    bool changed;
+    PanelLook look;
+    {
+      std::lock_guard lock(look_mu_);
+      changed = look_.apply(req, reply);
+      look = look_;
+    }
+    if (changed || frame)
+      hub_.update_state([&](TerminalState &s) {
+        s.panel = panel_mode_name(look.mode());
+        s.levels_known = look.levels_known();
+        s.levels = look.levels();
+        s.frames = frames;
+      });
+  });
+
+  sim::VirtualGpio &gpio = root_->gpio();
+  gpio.keep_records(false);
+  gpio.set_observer([this](const sim::Request &req, const vdev_reply &reply) {
+    if (req.op == VDEV_OP_IOCTL_PTR && req.request == sim::gpio_set_line_request &&
+        req.payload.size() >= 5) {
+      const int line = req.word(0);
+      const int value = req.payload[4];
+      hub_.log("gpio", "line " + std::to_string(line) + " = " + std::to_string(value) +
+                           (reply.result < 0 ? std::string(" failed: ") + strerror(reply.err) : ""));
+      if (line != backlight_line || reply.result < 0) return;
+      bool first = false;
+      hub_.update_state([&](TerminalState &s) {
+        s.backlight = value;
+        // Switching the backlight on is the last step of the server's start.
+        if (s.server == "starting" && value == 1) {
+          s.server = "running";
+          first = true;
+        }
+      });
+      if (first && !server_ready_.exchange(true)) sim::wake(wake_fd_.get());
+    } else {
+      hub_.log("gpio", "ioctl " + std::to_string(req.request) + " [" + words(req, 2) + "]");
+    }
+  });
+
+  root_->svcctl().set_observer([this](const std::string &bytes) {
+    hub_.log("svcctl", "received \"" + printable(bytes) + "\"");
+    fifo_bytes_ += bytes;  // only ever touched on the controller's thread
+    size_t at = fifo_bytes_.find("start reboot");
+    if (at != std::string::npos) {
+      fifo_bytes_.erase(0, at + strlen("start reboot"));
+      reboot_wanted_ = true;
+      sim::wake(wake_fd_.get());
+    } else if (fifo_bytes_.size() > 4096) {
+      fifo_bytes_.erase(0, fifo_bytes_.size() - 64);
+    }
+  });
+}
+
+// A key from the page; logged before it is sent, so that the line comes
+// before those of the requests it causes.
+bool Simulator::on_key(uint8_t code) {
+  char text[48];
+  snprintf(text, sizeof(text), "%s 0x%02x", code & sim::key_release_bit ? "release" : "press", code);
+  hub_.log("kbd", text);
+  const bool sent = root_->keypad().send(code);
+  if (!sent) hub_.log("kbd", "not delivered: no server reads the keypad");
+  return sent;
+}
+
+// The server's standard output and error, merged: each line to the page's
+// log and, unless quiet, to the simulator's standard error as it stands.
+void Simulator::read_server_output(int fd) {
+  std::string pending;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof(buf));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (!opt_.quiet) fwrite(buf, 1, static_cast<size_t>(n), stderr);
+    pending.append(buf, static_cast<size_t>(n));
+    for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
+      hub_.log("uisvr", pending.substr(0, end));
+  }
+  if (!pending.empty()) hub_.log("uisvr", pending);
+  close(fd);
+}
+
+bool Simulator::boot() {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) < 0) {
+    perror("uisvr-sim: pipe");
+    return false;
+  }
+  std::vector<std::string> env;
+  if (opt_.clock_speed > 0) env.push_back("UISVR_CLOCK_SPEED=" + std::to_string(opt_.clock_speed));
+  const bool started = server_.start(opt_.server, {}, env, out[1]);
+  close(out[1]);
+  if (!started) {
+    perror("uisvr-sim: fork");
+    close(out[0]);
+    return false;
+  }
+  server_output_ = std::thread([this, fd = out[0]] { read_server_output(fd); });
+  const pid_t pid = server_.pid();
+  hub_.update_state([&](TerminalState &s) {
+    s.server = "starting";
+    s.pid = pid;
+    ++s.boots;
+  });
+  hub_.log("sim", "server started: " + opt_.server + ", pid " + std::to_string(pid));
+  printf("uisvr-sim: server started, pid %d\n", pid);
+  return true;
+}
+
+void Simulator::halt() {
+  if (server_.running()) {
+    const pid_t pid = server_.pid();
+    int status = server_.stop(server_grace);
+    hub_.log("sim", "server pid " + std::to_string(pid) + " " + describe_wait_status(status));
+  }
+  if (server_output_.joinable()) server_output_.join();
+  hub_.update_state([](TerminalState &s) { s.pid = 0; });
+}
+
+// As the terminal reboots: the server ends, the panel goes dark, the server
+// starts again on the same root (the flash keeps what it holds).
+void Simulator::reboot() {
+  hub_.log("sim", "reboot");
+  printf("uisvr-sim: reboot\n");
+  hub_.update_state([](TerminalState &s) { s.server = "rebooting"; });
+  halt();
+  {
+    std::lock_guard lock(look_mu_);
+    look_ = PanelLook{};
+  }
+  hub_.update_state([](TerminalState &s) {
+    s.panel = panel_mode_name(PanelMode::off);
+    s.levels_known = false;
+  });
+  boot();
+}
+
+void Simulator::reap_children() {
+  int status = 0;
+  if (server_.running()) {
+    const pid_t pid = server_.pid();
+    if (server_.reap(&status)) {
+      const std::string how = describe_wait_status(status);
+      hub_.log("sim", "server pid " + std::to_string(pid) + " " + how);
+      printf("uisvr-sim: the server %s; restart it from the page\n", how.c_str());
+      if (server_output_.joinable()) server_output_.join();
+      hub_.update_state([](TerminalState &s) {
+        s.server = "stopped";
+        s.pid = 0;
+      });
+    }
+  }
+  if (demo_.running()) {
+    const pid_t pid = demo_.pid();
+    if (demo_.reap(&status))
+      hub_.log("sim", "demo pid " + std::to_string(pid) + " " + describe_wait_status(status));
+  }
+}
+
+}  // namespace
+
+int run(const Options &options) { return Simulator(options).run(); }
+
+}  // namespace simulator

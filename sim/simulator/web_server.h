@@ -1,0 +1,61 @@
+// The simulator's web page over HTTP (cpp-httplib), on 127.0.0.1 only:
+//
+//   GET  /, /app.js, /style.css   the page (built in, sim/web/)
+//   GET  /events                  server-sent events: "hello" first, then
+//                                 "log" (a JSON array of lines), "state"
+//                                 (JSON) and "frame" (the 61440 panel bytes
+//                                 in base64) as they change
+//   GET  /frame                   the current frame, raw bytes
+//   GET  /state                   the state, JSON
+//   POST /key?code=N              one scan-code byte to the keypad (N
+//                                 decimal, 0 to 255; a release has bit 7 set)
+//   POST /restart                 restarts the terminal, like a reboot
+//
+// Requests whose Host is not this address are refused, so that no other
+// web site can press keys through a visitor's browser.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "sim/simulator/event_hub.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace simulator {
+
+class WebServer {
+ public:
+  struct Handlers {
+    std::function<bool(uint8_t)> key;  // false: no keypad connection
+    std::function<void()> restart;
+  };
+
+  WebServer(EventHub &hub, Handlers handlers);
+  ~WebServer();  // stop()
+  WebServer(const WebServer &) = delete;
+  WebServer &operator=(const WebServer &) = delete;
+
+  // Binds 127.0.0.1:port (0: any free port); false with *error on failure.
+  bool bind(int port, std::string *error);
+  int port() const { return port_; }
+  void start();  // serves on a thread of its own
+  // Ends the event streams and the server; closes the hub.
+  void stop();
+
+ private:
+  void routes();
+
+  EventHub &hub_;
+  Handlers handlers_;
+  std::unique_ptr<httplib::Server> server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+}  // namespace simulator

@@ -1,0 +1,314 @@
+// uisvr-sim as a user runs it: the real binary with the real server, watched
+// through its event stream and driven through its page's endpoints, the
+// FIFO and a client on the server's socket.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/uiclient.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kTimeout = 10s;  // safety bound of every wait
+
+bool process_exists(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
+
+std::vector<uint8_t> decode_base64(const std::string &text) {
+  auto value = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    return c == '+' ? 62 : c == '/' ? 63 : -1;
+  };
+  std::vector<uint8_t> out;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (char c : text) {
+    int v = value(c);
+    if (v < 0) continue;
+    acc = acc << 6 | static_cast<uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<uint8_t>(acc >> bits));
+    }
+  }
+  return out;
+}
+
+// A field of the state's JSON: "server" -> running, "boots" -> 2.
+std::string field(const std::string &json, const std::string &name) {
+  std::smatch m;
+  std::regex re("\"" + name + "\":(\"([^\"]*)\"|[-0-9]+)");
+  if (!std::regex_search(json, m, re)) return {};
+  return m[2].matched ? m[2].str() : m[1].str();
+}
+
+// The page's event stream, read on a thread of its own.
+class EventStream {
+ public:
+  struct Event {
+    std::string name, data;
+  };
+
+  explicit EventStream(int port) : client_("127.0.0.1", port) {
+    client_.set_read_timeout(60, 0);
+    thread_ = std::thread([this] {
+      client_.Get("/events", [this](const char *data, size_t n) {
+        std::lock_guard lock(mu_);
+        buffer_.append(data, n);
+        for (size_t end; (end = buffer_.find("\n\n")) != std::string::npos; buffer_.erase(0, end + 2))
+          parse(buffer_.substr(0, end));
+        changed_.notify_all();
+        return !stop_;
+      });
+    });
+  }
+  ~EventStream() {
+    {
+      std::lock_guard lock(mu_);
+      stop_ = true;
+    }
+    client_.stop();
+    thread_.join();
+  }
+
+  // Waits until pred holds over the events so far.
+  bool wait_until(const std::function<bool(const std::vector<Event> &)> &pred) {
+    std::unique_lock lock(mu_);
+    return changed_.wait_for(lock, kTimeout, [&] { return pred(events_); });
+  }
+  size_t count() {
+    std::lock_guard lock(mu_);
+    return events_.size();
+  }
+  // Waits for a "state" event after the first `from` events that satisfies pred;
+  // its JSON, or "" on timeout.
+  std::string wait_state(size_t from, const std::function<bool(const std::string &)> &pred) {
+    std::string found;
+    wait_until([&](const std::vector<Event> &events) {
+      for (size_t i = from; i < events.size(); ++i)
+        if (events[i].name == "state" && pred(events[i].data)) {
+          found = events[i].data;
+          return true;
+        }
+      return false;
+    });
+    return found;
+  }
+  std::string wait_running(int boots) {
+    return wait_state(0, [&](const std::string &s) {
+      return field(s, "server") == "running" && field(s, "boots") == std::to_string(boots);
+    });
+  }
+
+ private:
+  void parse(const std::string &block) {
+    Event ev;
+    size_t pos = 0;
+    while (pos < block.size()) {
+      size_t end = block.find('\n', pos);
+      std::string line = block.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+      pos = end == std::string::npos ? block.size() : end + 1;
+      if (line.rfind("event: ", 0) == 0) ev.name = line.substr(7);
+      else if (line.rfind("data: ", 0) == 0) ev.data += line.substr(6);
+    }
+    if (!ev.name.empty()) events_.push_back(ev);
+  }
+
+  httplib::Client client_;
+  std::thread thread_;
+  std::mutex mu_;
+  std::condition_variable changed_;
+  std::string buffer_;
+  std::vector<Event> events_;
+  bool stop_ = false;
+};
+
+// One uisvr-sim, on a temporary root and any free port.
+class Simulator {
+ public:
+  explicit Simulator(std::vector<std::string> args) {
+    int out[2];
+    EXPECT_EQ(pipe(out), 0);
+    args.insert(args.begin(), {UISVR_SIM_BINARY, "--quiet", "--server", UISVR_BINARY});
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // a crashed test leaves nothing behind
+      if (getppid() != parent) _exit(127);
+      dup2(out[1], STDOUT_FILENO);
+      dup2(out[1], STDERR_FILENO);
+      close(out[0]);
+      std::vector<char *> argv;
+      for (std::string &a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    out_ = out[0];
+  }
+  ~Simulator() {
+    if (pid_ > 0) stop();
+    close(out_);
+  }
+
+  // Waits for an output line matching `re`; its first group, or "".
+  std::string wait_line(const std::string &re) {
+    const std::regex pattern(re);
+    const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+    for (;;) {
+      for (size_t end; (end = pending_.find('\n')) != std::string::npos;) {
+        std::string line = pending_.substr(0, end);
+        pending_.erase(0, end + 1);
+        output_ += line + "\n";
+        std::smatch m;
+        if (std::regex_search(line, m, pattern)) return m.size() > 1 ? m[1].str() : line;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{out_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return {};
+      char buf[4096];
+      ssize_t n = read(out_, buf, sizeof(buf));
+      if (n <= 0) return {};
+      pending_.append(buf, static_cast<size_t>(n));
+    }
+  }
+  // Starts up: the root and the page's port.
+  void started() {
+    root = wait_line("device root (\\S+)");
+    ASSERT_FALSE(root.empty()) << output_;
+    port = std::stoi("0" + wait_line("page http://127\\.0\\.0\\.1:(\\d+)/"));
+    ASSERT_GT(port, 0) << output_;
+  }
+  // SIGTERM, and its exit status.
+  int stop() {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = 0;
+    return status;
+  }
+  const std::string &output() const { return output_; }
+
+  std::string root;
+  int port = 0;
+
+ private:
+  pid_t pid_ = 0;
+  int out_ = -1;
+  std::string pending_, output_;
+};
+
+TEST(SimulatorTest, StartRebootOnTheFifoRestartsTheServerAndStopLeavesNoChild) {
+  Simulator sim({"--port", "0"});
+  ASSERT_NO_FATAL_FAILURE(sim.started());
+  EventStream events(sim.port);
+  const std::string first = events.wait_running(1);
+  ASSERT_FALSE(first.empty());
+  const pid_t old_pid = std::stoi(field(first, "pid"));
+
+  // What the server writes at the end of a factory reset.
+  int fifo = open((sim.root + "/tmp/svcctl").c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(fifo, 0);
+  ASSERT_EQ(write(fifo, "start reboot", 12), 12);
+  close(fifo);
+
+  const std::string second = events.wait_running(2);
+  ASSERT_FALSE(second.empty()) << sim.output();
+  const pid_t new_pid = std::stoi(field(second, "pid"));
+  EXPECT_NE(new_pid, old_pid);
+  EXPECT_FALSE(process_exists(old_pid)) << "the old server was not ended and collected";
+  // On the same root: its socket takes a client.
+  int fd = uiclient_connect((sim.root + "/tmp/uisvr.0").c_str());
+  EXPECT_GE(fd, 0) << strerror(errno);
+  if (fd >= 0) close(fd);
+
+  int status = sim.stop();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << sim.output();
+  EXPECT_FALSE(process_exists(new_pid)) << "the server outlived the simulator";
+  EXPECT_FALSE(std::filesystem::exists(sim.root)) << "the temporary root was left behind";
+}
+
+TEST(SimulatorTest, AKeyFromThePageReachesTheClientAndItsScreenReachesTheStream) {
+  Simulator sim({"--port", "0"});
+  ASSERT_NO_FATAL_FAILURE(sim.started());
+  EventStream events(sim.port);
+  ASSERT_FALSE(events.wait_running(1).empty());
+  int fd = uiclient_connect((sim.root + "/tmp/uisvr.0").c_str());
+  ASSERT_GE(fd, 0);
+
+  const size_t before = events.count();
+  ASSERT_EQ(uiclient_fulltext(fd, "disp\n<LHello\n"), 0);
+  std::vector<uint8_t> streamed;
+  ASSERT_TRUE(events.wait_until([&](const std::vector<EventStream::Event> &evs) {
+    for (size_t i = before; i < evs.size(); ++i)
+      if (evs[i].name == "frame") streamed = decode_base64(evs[i].data);
+    return !streamed.empty();
+  }));
+  ASSERT_EQ(streamed.size(), 61440u);
+  httplib::Client http("127.0.0.1", sim.port);
+  httplib::Result frame = http.Get("/frame");
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(std::string(streamed.begin(), streamed.end()), frame->body)
+      << "the stream's latest frame is the panel's";
+
+  // The keypad's 2, pressed and released on the page.
+  EXPECT_EQ(http.Post("/key?code=82")->status, 204);
+  EXPECT_EQ(http.Post("/key?code=210")->status, 204);
+  uiclient_parser parser;
+  uiclient_event ev;
+  ASSERT_EQ(uiclient_read_event(fd, &parser, &ev, 5000), 1);
+  EXPECT_EQ(ev.type, 'K');
+  EXPECT_EQ(ev.payload, "2");
+  EXPECT_EQ(http.Post("/key?code=256")->status, 400);
+  close(fd);
+}
+
+TEST(SimulatorTest, AFastClockDimsAndSwitchesOffThePanelAndAKeyLightsItAgain) {
+  // 30 s of the server's clock in 0.3 s.
+  Simulator sim({"--port", "0", "--clock-speed", "100"});
+  ASSERT_NO_FATAL_FAILURE(sim.started());
+  EventStream events(sim.port);
+  ASSERT_FALSE(events.wait_running(1).empty());
+  auto panel_is = [](const char *look) {
+    return [look](const std::string &s) { return field(s, "panel") == look; };
+  };
+  EXPECT_FALSE(events.wait_state(0, panel_is("dim")).empty());
+  EXPECT_FALSE(events.wait_state(0, panel_is("off")).empty());
+
+  const size_t before = events.count();
+  httplib::Client http("127.0.0.1", sim.port);
+  EXPECT_EQ(http.Post("/key?code=82")->status, 204);
+  EXPECT_FALSE(events.wait_state(before, panel_is("lit")).empty())
+      << "a key after the off step lights the panel again";
+}
+
+TEST(SimulatorTest, APortInUseIsReportedAndEndsTheSimulator) {
+  Simulator first({"--port", "0"});
+  ASSERT_NO_FATAL_FAILURE(first.started());
+  Simulator second({"--port", std::to_string(first.port)});
+  EXPECT_NE(second.wait_line("cannot listen on 127\\.0\\.0\\.1:\\d+: Address already in use"), "");
+  int status = second.stop();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << second.output();
+}
+
+}  // namespace
