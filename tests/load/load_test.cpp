@@ -137,6 +137,8 @@ TEST_F(LoadTest, ManyClientsComingAndGoingWhileKeysArrive) {
   // (The address sanitizer keeps freed memory in quarantine: there the
   // resident size says nothing about the server.)
   EXPECT_LT(resident_kb() - resident, 4096) << "resident memory grew";
+#else
+  (void)resident;
 #endif
   EXPECT_LE(ctx->base_conn->out_bytes, UICONN_OUTQ_MAX);
   printf("key to packet, 99th percentile: %.0f us idle, %.0f us under load\n", p99(idle), p99(loaded));
