@@ -9,15 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/bench_paths.h"
 #include "bench/bench_server.h"
-
-namespace bench {
-void worked_example();
-void floor_frame();
-void refresh_worked_example();
-void key_press_prepare();
-void key_press();
-}  // namespace bench
 
 int main(int argc, char **argv) {
   int runs = argc > 1 ? atoi(argv[1]) : 100;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/bench_paths.h"
 #include "bench/bench_server.h"
 #include "display/ac_window.h"
 #include "display/markup.h"
@@ -13,17 +14,6 @@
 #include "keypad/dispatch.h"
 #include "platform/device.h"
 #include "server/uiconn.h"
-
-namespace bench {
-
-// The paths as plain functions, one run each, for the instruction counts.
-void worked_example();
-void floor_frame();
-void refresh_worked_example();
-void key_press_prepare();
-void key_press();
-
-}  // namespace bench
 
 namespace {
 

@@ -44,9 +44,9 @@ bool visible_row(const window *win, int i, row_span *span) {
 
 }  // namespace
 
-window *create_window(int32_t x, int32_t y, int32_t width, int32_t height, colour background,
-                      colour foreground, window *parent, const char *label, int32_t inherit,
-                      int32_t own_pixels) {
+// A window record with its rectangle, no pixel buffer yet; null when the
+// size is not positive or memory runs out.
+static window *new_window_record(int32_t x, int32_t y, int32_t width, int32_t height, window *parent, const char *label) {
   if (width <= 0 || height <= 0) return nullptr;
   auto *win = static_cast<window *>(calloc(1, sizeof(window)));
   if (win == nullptr) return nullptr;
@@ -58,6 +58,14 @@ window *create_window(int32_t x, int32_t y, int32_t width, int32_t height, colou
   win->y_last = y + height - 1;
   win->label = label;
   win->parent = parent;
+  return win;
+}
+
+window *create_window(int32_t x, int32_t y, int32_t width, int32_t height, colour background,
+                      colour foreground, window *parent, const char *label, int32_t inherit,
+                      int32_t own_pixels) {
+  window *win = new_window_record(x, y, width, height, parent, label);
+  if (win == nullptr) return nullptr;
   bool from_parent = inherit != 0 && parent != nullptr;
   win->background = from_parent && background < 0 ? parent->background : background;
   win->foreground = from_parent && foreground < 0 ? parent->foreground : foreground;
@@ -74,17 +82,8 @@ window *create_window(int32_t x, int32_t y, int32_t width, int32_t height, colou
 
 window *create_area(int32_t x, int32_t y, int32_t width, int32_t height, colour background, colour foreground,
                     const char *label) {
-  if (width <= 0 || height <= 0) return nullptr;
-  auto *win = static_cast<window *>(calloc(1, sizeof(window)));
+  window *win = new_window_record(x, y, width, height, root, label);
   if (win == nullptr) return nullptr;
-  win->width = width;
-  win->height = height;
-  win->x = x;
-  win->x_last = x + width - 1;
-  win->y = y;
-  win->y_last = y + height - 1;
-  win->label = label;
-  win->parent = root;
   win->background = background;
   win->foreground = foreground;
   return win;

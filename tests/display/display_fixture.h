@@ -13,6 +13,7 @@
 #include "sim/device_root.h"
 #include "sim/panel_bmp.h"
 #include "tests/support/frame_check.h"
+#include "tests/support/server_fixture.h"
 
 namespace uitest {
 
@@ -51,6 +52,17 @@ class DisplayTest : public ::testing::Test {
   std::vector<uint8_t> fb() const { return std::vector<uint8_t>(shadow_fb, shadow_fb + FB_BYTES); }
 
   std::unique_ptr<sim::DeviceRoot> root;
+};
+
+// The server in this process on plain pictures and the extension 305.
+class PlainServerTest : public ServerTest {
+ protected:
+  sim::DeviceRootOptions root_options() override {
+    sim::DeviceRootOptions o;
+    o.syscfg_keys = {{"SIP_LOCAL_PHONE_NUM", "305"}};
+    return o;
+  }
+  void prepare_root(sim::DeviceRoot &r) override { write_plain_pictures(r); }
 };
 
 }  // namespace uitest

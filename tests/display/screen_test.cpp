@@ -24,14 +24,8 @@ using uitest::kTitleColour;
 using uitest::kWhite;
 using uitest::SameFrame;
 
-class ScreenTest : public uitest::ServerTest {
+class ScreenTest : public uitest::PlainServerTest {
  protected:
-  sim::DeviceRootOptions root_options() override {
-    sim::DeviceRootOptions o;
-    o.syscfg_keys = {{"SIP_LOCAL_PHONE_NUM", "305"}};
-    return o;
-  }
-  void prepare_root(sim::DeviceRoot &r) override { uitest::write_plain_pictures(r); }
 
   // Gives the foreground connection a screen, as the screen commands do.
   void set_screen(uiconn_rec *conn, int mode, const char *text, const char *input) {

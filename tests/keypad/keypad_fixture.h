@@ -21,14 +21,8 @@ inline const std::map<char, uint8_t> kScan = {
     {'9', 0x31}, {'0', 0x22}, {'*', 0x23}, {'#', 0x21}, {'S', 0x11}, {'Y', 0x02}, {'C', 0x12}, {'B', 0x01},
     {'V', 0x13}, {'W', 0x61}, {'w', 0x62}, {'r', 0x71}, {'l', 0x72}, {'z', 0x73}, {'h', 0x03}};
 
-class KeypadTest : public ServerTest {
+class KeypadTest : public PlainServerTest {
  protected:
-  sim::DeviceRootOptions root_options() override {
-    sim::DeviceRootOptions o;
-    o.syscfg_keys = {{"SIP_LOCAL_PHONE_NUM", "305"}};
-    return o;
-  }
-  void prepare_root(sim::DeviceRoot &r) override { write_plain_pictures(r); }
   void SetUp() override {
     ServerTest::SetUp();
     ASSERT_TRUE(root->keypad().wait_connected());

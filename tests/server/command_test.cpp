@@ -21,14 +21,8 @@ using uitest::Client;
 using uitest::Frame;
 using uitest::SameFrame;
 
-class CommandTest : public uitest::ServerTest {
+class CommandTest : public uitest::PlainServerTest {
  protected:
-  sim::DeviceRootOptions root_options() override {
-    sim::DeviceRootOptions o;
-    o.syscfg_keys = {{"SIP_LOCAL_PHONE_NUM", "305"}};
-    return o;
-  }
-  void prepare_root(sim::DeviceRoot &r) override { uitest::write_plain_pictures(r); }
 
   // Sends a frame and runs the server until it has been read whole.
   void command(Client &client, uiconn_rec *conn, char letter, const std::string &payload) {
