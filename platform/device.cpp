@@ -189,3 +189,9 @@ int dev_close(int fd) {
 int dev_stat(const char *path, struct stat *st) { return stat(dev_path(path).c_str(), st); }
 
 void dev_limit_image_writes(long writes) { g_image_writes_left = writes < 0 ? -1 : writes; }
+
+off_t dev_image_size(int fd) {
+  struct stat st{};
+  if (kind_of(fd) != DEV_IMAGE || fstat(fd, &st) < 0) return -1;
+  return st.st_size;
+}

@@ -46,5 +46,9 @@ int dev_close(int fd);
 // gone; a negative value lifts the limit.
 void dev_limit_image_writes(long writes);
 
+// The size of the partition image open on `fd`, or -1 when it is not an
+// image (a real device whose size the layer does not know).
+off_t dev_image_size(int fd);
+
 // stat(2) on the resolved path.
 int dev_stat(const char *path, struct stat *st);

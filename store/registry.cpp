@@ -121,7 +121,21 @@ int write_area(int fd, uint8_t *block, const char *name, const uint8_t *data, in
   const bool several_blocks =
       area.offset / REG_BLOCK_SIZE != 0 || int64_t(area.offset % REG_BLOCK_SIZE) + length > REG_BLOCK_SIZE;
   const reg_header good = hdr;
-  if (several_blocks) hdr.digest[0] ^= 0xff;
+  if (several_blocks) {
+    // A write that cannot fit the partition would fail half-way and leave
+    // the spoiled digest behind, and with it a registry that reads as
+    // damaged: where the partition's size is known, such a write fails
+    // before anything is written.
+    const off_t size = dev_image_size(fd);
+    const int64_t last = int64_t(area.offset) + std::max(length, 1) - 1;
+    const int64_t end = int64_t(base) + (last / REG_BLOCK_SIZE + 1) * REG_BLOCK_SIZE;
+    if (size >= 0 && size < end) {
+      errno = 0;
+      fprintf(stderr, "%s:%d: read error: %m\n", REG_WHERE);
+      return -1;
+    }
+    hdr.digest[0] ^= 0xff;
+  }
   std::memcpy(block, &hdr, sizeof hdr);
 
   // An area beyond block 0 needs the header block written on its own; in

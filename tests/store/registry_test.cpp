@@ -385,9 +385,6 @@ TEST_P(RegistryFailure, FailsWithMessage) {
     if (c.header_written) {
       const bytes header = encode_header(with_length(c.layout, c.area, c.length));
       std::copy(header.begin(), header.end(), expected.begin());
-      // A write of several blocks spoils the digest until its last block is
-      // out: the registry cut off there reads as damaged.
-      expected[4] ^= 0xff;
     }
     EXPECT_TRUE(image("/dev/syscfg") == expected);
   }
@@ -433,9 +430,9 @@ const failure_case failure_cases[] = {
      WHERE "registry syscfg: bad buffer size -1\n", false},
     {"AreaPastEndRead", 8192, area_past_end, op::read, "big", 65536,
      WHERE "read regitry big error: Success\n", false},
-    // The header block goes out before the data block is read.
-    {"AreaPastEndHeaderWrittenFirst", 8192, late_past_end, op::write, "late", 10,
-     WHERE "read error: Success\n", true},
+    // A write that cannot fit the partition fails before anything is written.
+    {"AreaPastEndChangesNothing", 8192, late_past_end, op::write, "late", 10,
+     WHERE "read error: Success\n", false},
     {"PartitionShorterThanBlockWrite", 1024, default_table, op::write, "syscfg", 4,
      "cannot read registry header: Success\n", false},
     {"PartitionShorterThanHeaderRead", 100, default_table, op::read, "syscfg", 16,
