@@ -198,7 +198,10 @@ test('the page drives the terminal and shows what its panel shows', {timeout: 60
   await page.locator('#panel[data-look="dim"]').waitFor({state: 'attached', timeout: WAIT});
   assert.match(await panel.evaluate((el) => getComputedStyle(el).filter), /brightness\(0\.\d+\)/);
   await page.locator('#panel[data-look="off"]').waitFor({state: 'attached', timeout: WAIT});
-  assert.equal(await panel.evaluate((el) => getComputedStyle(el).opacity), '0');
+  // The panel fades out: wait for the end of the transition.
+  await page.waitForFunction(
+      () => parseFloat(getComputedStyle(document.querySelector('#panel')).opacity) < 0.01, null,
+      {timeout: WAIT});
   // A key wakes it: the bright levels and a frame, as the driver has it.
   await page.click('[data-key="v"]');
   await page.locator('#panel[data-look="lit"]').waitFor({state: 'attached', timeout: WAIT});
