@@ -196,6 +196,9 @@ test('the page drives the terminal and shows what its panel shows', {timeout: 60
   // The countdown: dimmed after 30 s of the server's clock, off after 60.
   const panel = page.locator('#panel');
   await page.locator('#panel[data-look="dim"]').waitFor({state: 'attached', timeout: WAIT});
+  await page.waitForFunction(
+      () => /brightness\(0\.\d+\)/.test(getComputedStyle(document.querySelector('#panel')).filter), null,
+      {timeout: WAIT});
   assert.match(await panel.evaluate((el) => getComputedStyle(el).filter), /brightness\(0\.\d+\)/);
   await page.locator('#panel[data-look="off"]').waitFor({state: 'attached', timeout: WAIT});
   // The panel fades out: wait for the end of the transition.
