@@ -258,18 +258,20 @@ TEST(SimulatorTest, AKeyFromThePageReachesTheClientAndItsScreenReachesTheStream)
 
   const size_t before = events.count();
   ASSERT_EQ(uiclient_fulltext(fd, "disp\n<LHello\n"), 0);
+  // Frames of the start-up may still be on their way: wait until the
+  // stream's latest frame is the panel's, which shows the screen just sent.
   std::vector<uint8_t> streamed;
-  ASSERT_TRUE(events.wait_until([&](const std::vector<EventStream::Event> &evs) {
+  httplib::Client http("127.0.0.1", sim.port);
+  std::string panel;
+  EXPECT_TRUE(events.wait_until([&](const std::vector<EventStream::Event> &evs) {
     for (size_t i = before; i < evs.size(); ++i)
       if (evs[i].name == "frame") streamed = decode_base64(evs[i].data);
-    return !streamed.empty();
-  }));
+    if (streamed.empty()) return false;
+    httplib::Result frame = http.Get("/frame");
+    panel = frame ? frame->body : std::string();
+    return std::string(streamed.begin(), streamed.end()) == panel;
+  })) << "the stream's latest frame is not the panel's";
   ASSERT_EQ(streamed.size(), 61440u);
-  httplib::Client http("127.0.0.1", sim.port);
-  httplib::Result frame = http.Get("/frame");
-  ASSERT_TRUE(frame);
-  EXPECT_EQ(std::string(streamed.begin(), streamed.end()), frame->body)
-      << "the stream's latest frame is the panel's";
 
   // The keypad's 2, pressed and released on the page.
   EXPECT_EQ(http.Post("/key?code=82")->status, 204);
