@@ -5,11 +5,14 @@
 #pragma once
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "display/ac_window.h"
 #include "display/fonts.h"
 #include "display/markup.h"
+#include "display/text_lines.h"
+#include "fuzz/fuzz_input.h"
 #include "fuzz/hardware.h"
 #include "sim/device_root.h"
 
@@ -28,6 +31,17 @@ inline const std::string &display_root() {
     return made;
   }();
   return root;
+}
+
+// A line list must be well formed after any text: every entry terminated
+// within its text, its length that of its text.
+inline void check_lines(const text_line *lines) {
+  for (int k = 0; k < LINE_LIST; ++k) {
+    const text_line &line = lines[k];
+    FUZZ_CHECK(line.length >= 0 && line.length <= LINE_MAX_CHARS);
+    FUZZ_CHECK(memchr(line.text, '\0', sizeof line.text) != nullptr);
+    FUZZ_CHECK(strlen(line.text) == static_cast<size_t>(line.length));
+  }
 }
 
 // The height of the notification band that an earlier screen left behind:

@@ -17,19 +17,6 @@
 #include "fuzz/display_root.h"
 #include "fuzz/fuzz_input.h"
 
-namespace {
-
-void check_list(const text_line *lines) {
-  for (int k = 0; k < LINE_LIST; ++k) {
-    const text_line &line = lines[k];
-    FUZZ_CHECK(line.length >= 0 && line.length <= LINE_MAX_CHARS);
-    FUZZ_CHECK(memchr(line.text, '\0', sizeof line.text) != nullptr);
-    FUZZ_CHECK(strlen(line.text) == static_cast<size_t>(line.length));
-  }
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   if (fuzz::runs_inputs(*argc, *argv)) fuzz::display_root();
   return 0;
@@ -45,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   show_string(text.get(), (choice & 2) != 0 ? input.get() : nullptr, choice & 1);
 
-  check_list(line_disp);
-  check_list(line_notify);
+  fuzz::check_lines(line_disp);
+  fuzz::check_lines(line_notify);
   FUZZ_CHECK(notify_height >= 0 && notify_height <= SCREEN_HEIGHT);
   return 0;
 }

@@ -31,12 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   show_menu(text.get(), (choice & 1) != 0 ? input.get() : nullptr);
 
-  for (int k = 0; k < LINE_LIST; ++k) {
-    const text_line &line = menu_line[k];
-    FUZZ_CHECK(line.length >= 0 && line.length <= LINE_MAX_CHARS);
-    FUZZ_CHECK(memchr(line.text, '\0', sizeof line.text) != nullptr);
-    FUZZ_CHECK(strlen(line.text) == static_cast<size_t>(line.length));
-    FUZZ_CHECK(line.length == 0 || line.font == small_font);
-  }
+  fuzz::check_lines(menu_line);
+  for (const text_line &line : menu_line) FUZZ_CHECK(line.length == 0 || line.font == small_font);
   return 0;
 }
