@@ -18,10 +18,6 @@ constexpr colour VOL_BOX = 0x654321;
 constexpr colour VOL_ON = 0xff0000;
 constexpr colour VOL_OFF = 0x00ff00;
 
-bool full_screen_mode(int mode) {
-  return mode == MODE_INPUT_FULL || mode == MODE_PASSWORD_FULL || mode == MODE_TEXT_FULL;
-}
-
 }  // namespace
 
 void ac_windows_init() {
@@ -50,7 +46,7 @@ void show_vol_icon(int level) {
 
 void oled_refresh(uisvr_ctx *ctx) {
   uiconn_rec *conn = ctx->fg_conn;
-  if (conn != nullptr) show_string(conn->text, conn->input, full_screen_mode(conn->mode) ? 1 : 0);
+  if (conn != nullptr) show_string(conn->text, conn->input, mode_is_full_screen(conn->mode) ? 1 : 0);
   if (show_vol_state >= 0) {
     fprintf(stderr, "oled_refresh(): show vol icon\n");
     show_vol_icon(show_vol_state & 0xff);

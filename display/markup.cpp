@@ -87,12 +87,6 @@ int parse_markup(std::string_view text) {
   return input_index;
 }
 
-int list_length(const text_line *lines) {
-  int n = 0;
-  while (n < LINE_LIST && lines[n].length > 0) ++n;
-  return n;
-}
-
 // The font of a display line, by its length: the large font up to 12
 // characters, the middle one up to 19, the small one from 20.
 const font_info *font_for_length(int length) {
@@ -126,7 +120,7 @@ void show_string(const char *text, const char *input, int full_screen) {
 }
 
 void draw_notify_window() {
-  int n = list_length(line_notify);
+  int n = line_list_length(line_notify);
   for (int k = 0; k < n; ++k) line_notify[k].font = small_font;
   notify_height = n * (small_font->height + 2) + 2;
   notify_window = create_area(0, 0, SCREEN_WIDTH, notify_height, BLACK, WHITE, "notify");
@@ -138,7 +132,7 @@ void draw_notify_window() {
 
 void draw_disp_window(int full_screen) {
   if (full_screen == 0) uisvr_load_title();
-  int n = list_length(line_disp);
+  int n = line_list_length(line_disp);
   for (int k = 0; k < n; ++k) line_disp[k].font = font_for_length(line_disp[k].length);
   int height = (full_screen != 0 ? SCREEN_HEIGHT : TITLE_BOTTOM) - notify_height;
   disp_window = create_area(0, notify_height, SCREEN_WIDTH, height, COLOUR_NONE, BLACK, "disp");

@@ -22,12 +22,6 @@ colour source_pixel(const window *source, int x, int y) {
   return source->pixels[static_cast<size_t>(row) * source->width + column];
 }
 
-void put_colour(uint8_t *p, colour c) {
-  p[0] = colour_red6(c);
-  p[1] = colour_green6(c);
-  p[2] = colour_blue6(c);
-}
-
 // Draws one character straight into the frame buffer: the same pixels as a
 // glyph cell of these colours at (x, bottom), filled by font2window and
 // shown, without making the cell. Off-screen pixels are clipped.
@@ -35,8 +29,8 @@ void draw_glyph(unsigned char c, int x, int bottom, const font_info *font, colou
                 const window *source) {
   const uint8_t *picture = source != nullptr ? window_panel(const_cast<window *>(source)) : nullptr;
   uint8_t ink[3], fill[3], black[3] = {0, 0, 0};
-  put_colour(ink, foreground);
-  put_colour(fill, background);
+  colour_to_panel(ink, foreground);
+  colour_to_panel(fill, background);
   const int bytes_per_row = (font->width + 7) / 8;
   const unsigned char *glyph = font->bitmap + static_cast<size_t>(c) * font->height * bytes_per_row;
   // The columns on the screen, and where they lie in the source picture.
@@ -78,7 +72,7 @@ void draw_glyph(unsigned char c, int x, int bottom, const font_info *font, colou
         } else if (behind != nullptr) {
           v = behind + 3 * sx;
         } else {
-          put_colour(converted, source->pixels[static_cast<size_t>(source->y_last - y) * source->width + sx - source->x]);
+          colour_to_panel(converted, source->pixels[static_cast<size_t>(source->y_last - y) * source->width + sx - source->x]);
           v = converted;
         }
       }
@@ -89,16 +83,10 @@ void draw_glyph(unsigned char c, int x, int bottom, const font_info *font, colou
   }
 }
 
-int list_length(const text_line *lines) {
-  int n = 0;
-  while (n < LINE_LIST && lines[n].length > 0) ++n;
-  return n;
-}
-
 // plain: every line centred and drawn with the area's colours.
 void draw_list(const text_line *lines, window *area, bool plain) {
   clear_window(area);
-  int n = list_length(lines);
+  int n = line_list_length(lines);
   if (n == 0) return;
   int sum = 0;
   for (int k = 0; k < n; ++k) sum += lines[k].font->height;
@@ -142,5 +130,11 @@ void font2window(unsigned char c, window *cell, const window *source, const font
 void draw_lines(const text_line *lines, window *area) { draw_list(lines, area, false); }
 
 void draw_lines_in_window(const text_line *lines, window *area) { draw_list(lines, area, true); }
+
+int line_list_length(const text_line *lines) {
+  int n = 0;
+  while (n < LINE_LIST && lines[n].length > 0) ++n;
+  return n;
+}
 
 void clear_lines(text_line *lines) { memset(lines, 0, sizeof(text_line) * LINE_LIST); }

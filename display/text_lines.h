@@ -37,5 +37,8 @@ void draw_lines(const text_line *lines, window *area);
 // own picture.
 void draw_lines_in_window(const text_line *lines, window *area);
 
+// Lines of a list as it is drawn: up to its first empty entry.
+int line_list_length(const text_line *lines);
+
 // Empties a list.
 void clear_lines(text_line *lines);

@@ -19,12 +19,6 @@ window *disp_window = nullptr;
 
 namespace {
 
-inline void put_pixel(uint8_t *p, colour c) {
-  p[0] = colour_red6(c);
-  p[1] = colour_green6(c);
-  p[2] = colour_blue6(c);
-}
-
 // The part of a window row that lies on the screen: window columns [from, to)
 // and the frame-buffer row; false when the row is off the screen.
 struct row_span {
@@ -102,7 +96,7 @@ const uint8_t *window_panel(window *win) {
   size_t count = static_cast<size_t>(win->width) * static_cast<size_t>(win->height);
   win->panel = static_cast<uint8_t *>(malloc(count * 3));
   if (win->panel == nullptr) return nullptr;
-  for (size_t k = 0; k < count; ++k) put_pixel(win->panel + 3 * k, win->pixels[k]);
+  for (size_t k = 0; k < count; ++k) colour_to_panel(win->panel + 3 * k, win->pixels[k]);
   return win->panel;
 }
 
@@ -124,7 +118,7 @@ void show_window(const window *win) {
       continue;
     }
     const colour *src = win->pixels + static_cast<size_t>(i) * win->width;
-    for (int j = span.from; j < span.to; ++j) put_pixel(span.fb + 3 * j, src[j]);
+    for (int j = span.from; j < span.to; ++j) colour_to_panel(span.fb + 3 * j, src[j]);
   }
 }
 
@@ -136,7 +130,7 @@ void clear_window(const window *win) {
   const uint8_t *behind =
       win->own_pixels == 0 && win->background == COLOUR_NONE && root != nullptr ? window_panel(root) : nullptr;
   uint8_t fill[3];
-  put_pixel(fill, win->background);
+  colour_to_panel(fill, win->background);
   row_span span;
   for (int i = 0; i < win->height; ++i) {
     if (!visible_row(win, i, &span)) continue;
@@ -154,7 +148,7 @@ void clear_window(const window *win) {
         size_t k = win->own_pixels != 0
                        ? static_cast<size_t>(i) * win->width + j
                        : static_cast<size_t>(SCREEN_HEIGHT - 1 - (win->y_last - i)) * SCREEN_WIDTH + win->x + j;
-        put_pixel(span.fb + 3 * j, from->pixels[k]);
+        colour_to_panel(span.fb + 3 * j, from->pixels[k]);
       }
     } else {
       for (int j = span.from; j < span.to; ++j) memcpy(span.fb + 3 * j, fill, 3);

@@ -102,3 +102,10 @@ int set_oled_default(int fd);
 constexpr uint8_t colour_red6(colour c) { return static_cast<uint8_t>((c >> 18) & 0x3f); }
 constexpr uint8_t colour_green6(colour c) { return static_cast<uint8_t>((c >> 10) & 0x3f); }
 constexpr uint8_t colour_blue6(colour c) { return static_cast<uint8_t>((c >> 2) & 0x3f); }
+
+// Stores a colour as the panel's three bytes at `p`.
+inline void colour_to_panel(uint8_t *p, colour c) {
+  p[0] = colour_red6(c);
+  p[1] = colour_green6(c);
+  p[2] = colour_blue6(c);
+}

@@ -19,22 +19,10 @@ namespace {
 
 constexpr const char *MODULE = "uisvr";
 
-bool is_input_mode(int mode) { return mode >= MODE_INPUT && mode <= MODE_PASSWORD_FULL; }
-bool is_password_mode(int mode) { return mode == MODE_PASSWORD || mode == MODE_PASSWORD_FULL; }
-
-// Builds a packet and queues it on `conn`; false when it could not be built.
-bool send_packet(uiconn_rec *conn, int type, const char *payload) {
-  if (conn == nullptr) return false;
-  char *packet = nullptr;
-  int size = fill_packet(type, payload, &packet);
-  if (size <= 0) return false;
-  uiconn_write_to_user(conn, packet, size);
-  return true;
-}
 
 bool send_key(uiconn_rec *conn, int key) {
   const char payload[2] = {static_cast<char>(key), '\0'};
-  return send_packet(conn, PKT_KEY, payload);
+  return uiconn_send_packet(conn, PKT_KEY, payload);
 }
 
 // 'S' and 'Y' on an input screen: the typed text, or the key itself when
@@ -44,14 +32,7 @@ void finish(uisvr_ctx *ctx, uiconn_rec *conn, int key) {
     stop_timer(ctx->char_timer);
     char_input(ctx);
   }
-  if (conn->keybuf == nullptr) {
-    send_key(conn, key);
-    return;
-  }
-  conn->keybuf[conn->key_len < KEYBUF_SIZE ? conn->key_len : KEYBUF_SIZE - 1] = '\0';
-  conn->pending_char = 0;
-  conn->key_len = 0;
-  bool sent = conn->keybuf[0] != '\0' ? send_packet(conn, PKT_INPUT, conn->keybuf) : send_key(conn, key);
+  bool sent = finish_typed_text(conn) ? uiconn_send_packet(conn, PKT_INPUT, conn->keybuf) : send_key(conn, key);
   if (sent) uisvr_update_screen(ctx);
 }
 
@@ -107,7 +88,7 @@ void uisvr_keypad_callback(void *context, int events) {
   }
   turn_on_oled();
   // Keys typed into a password prompt reach no trace.
-  if (ctx->fg_conn == nullptr || !is_password_mode(ctx->fg_conn->mode)) printf("key event 0x%02x\n", scan);
+  if (ctx->fg_conn == nullptr || !mode_is_password(ctx->fg_conn->mode)) printf("key event 0x%02x\n", scan);
   uisvr_process_input(ctx, scan);
 }
 
@@ -140,15 +121,15 @@ void uisvr_dispatch_key(uisvr_ctx *ctx, int key) {
       if (mode == MODE_MENU) {
         char choice[16];
         snprintf(choice, sizeof(choice), "%d", menu_choice(conn->text, conn->cursor_off, conn->screen));
-        send_packet(conn, PKT_CHOICE, choice);
-      } else if (is_input_mode(mode)) {
+        uiconn_send_packet(conn, PKT_CHOICE, choice);
+      } else if (mode_is_input(mode)) {
         finish(ctx, conn, key);
       } else {
         send_key(conn, key);
       }
       return;
     case 'Y':
-      if (is_input_mode(mode))
+      if (mode_is_input(mode))
         finish(ctx, conn, key);
       else
         send_key(conn, key);
@@ -157,7 +138,7 @@ void uisvr_dispatch_key(uisvr_ctx *ctx, int key) {
       send_key(conn, key);
       return;
     default:
-      if (is_input_mode(mode))
+      if (mode_is_input(mode))
         entry(ctx, conn, key);
       else
         send_key(conn, key);

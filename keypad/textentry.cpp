@@ -22,9 +22,7 @@ constexpr int MULTITAP_MAX = 47;    // above it multi-tap keys are ignored
 constexpr int KEY_CLEAR_RELEASE = 193;
 constexpr int KEY_CLEAR_RELEASE_2 = 210;
 
-bool is_password(const uiconn_rec *conn) {
-  return conn->mode == MODE_PASSWORD || conn->mode == MODE_PASSWORD_FULL;
-}
+bool is_password(const uiconn_rec *conn) { return mode_is_password(conn->mode); }
 
 bool is_entry_key(int key) {
   return (key >= '0' && key <= '9') || key == '*' || key == '#' || key == 'B' || key == 't';
@@ -60,17 +58,7 @@ void trace_input(const uiconn_rec *conn) {
 
 // '#' or 't' in DTMF entry: the typed text goes to the client.
 int dtmf_finish(uiconn_rec *conn) {
-  conn->keybuf[conn->key_len < KEYBUF_SIZE ? conn->key_len : KEYBUF_SIZE - 1] = '\0';
-  conn->pending_char = 0;
-  conn->key_len = 0;
-  if (conn->keybuf[0] != '\0') {
-    char *packet = nullptr;
-    int size = fill_packet(PKT_INPUT, conn->keybuf, &packet);
-    if (size > 0) {
-      uiconn_write_to_user(conn, packet, size);
-      uisvr_update_screen(conn->server);
-    }
-  }
+  if (finish_typed_text(conn) && uiconn_send_packet(conn, PKT_INPUT, conn->keybuf)) uisvr_update_screen(conn->server);
   return 1;
 }
 
@@ -139,6 +127,14 @@ int clear_key(uiconn_rec *conn) {
 }
 
 }  // namespace
+
+bool finish_typed_text(uiconn_rec *conn) {
+  if (conn->keybuf == nullptr) return false;
+  conn->keybuf[conn->key_len < KEYBUF_SIZE ? conn->key_len : KEYBUF_SIZE - 1] = '\0';
+  conn->pending_char = 0;
+  conn->key_len = 0;
+  return conn->keybuf[0] != '\0';
+}
 
 int same_key(int key, int last) {
   key &= 0xff;

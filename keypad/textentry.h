@@ -20,6 +20,11 @@ int process_input_key(uiconn_rec *conn, int key);
 // redraws; callback of char_timer.
 void char_input(void *ctx);
 
+// Ends the typing of an input screen: keybuf is terminated at key_len and
+// the count and the pending character cleared (the input line stays). True
+// when the typed text holds at least one character.
+bool finish_typed_text(uiconn_rec *conn);
+
 // Whether a press of `key` continues the character `last`.
 int same_key(int key, int last);
 

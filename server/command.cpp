@@ -122,15 +122,7 @@ void cmd_get(uiconn_rec *conn) {
     stop_timer(ctx->char_timer);
     char_input(ctx);
   }
-  conn->keybuf[conn->key_len < KEYBUF_SIZE ? conn->key_len : KEYBUF_SIZE - 1] = '\0';
-  conn->pending_char = 0;
-  conn->key_len = 0;
-  if (conn->keybuf[0] == '\0') return;
-  char *packet = nullptr;
-  int size = fill_packet(PKT_INPUT, conn->keybuf, &packet);
-  if (size <= 0) return;
-  uiconn_write_to_user(conn, packet, size);
-  uisvr_update_screen(ctx);
+  if (finish_typed_text(conn) && uiconn_send_packet(conn, PKT_INPUT, conn->keybuf)) uisvr_update_screen(ctx);
 }
 
 // 'L': the last n characters of the text become the typed text.
@@ -155,7 +147,7 @@ void cmd_set_input(uiconn_rec *conn, const char *payload) {
   if (conn->input == nullptr || conn->keybuf == nullptr) return;
   size_t len = strlen(payload);
   if (len > KEYBUF_SIZE - 1 || len > static_cast<size_t>(conn->input_size) - 1) return;
-  if (conn->mode == MODE_PASSWORD || conn->mode == MODE_PASSWORD_FULL) {
+  if (mode_is_password(conn->mode)) {
     memset(conn->input, 'X', len);
     conn->input[len] = '\0';
   } else {

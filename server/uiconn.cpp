@@ -24,6 +24,7 @@
 #include "display/ac_window.h"
 #include "server/frame.h"
 #include "server/log.h"
+#include "server/packet.h"
 
 namespace {
 
@@ -158,6 +159,15 @@ int uiconn_write_to_user(uiconn_rec *conn, char *buf, int len) {
   conn->out_bytes += len;
   free(buf);
   return 0;
+}
+
+bool uiconn_send_packet(uiconn_rec *conn, int type, const char *payload) {
+  if (conn == nullptr) return false;
+  char *packet = nullptr;
+  int size = fill_packet(type, payload, &packet);
+  if (size <= 0) return false;
+  uiconn_write_to_user(conn, packet, size);
+  return true;
 }
 
 void free_dataqueue(uiconn_rec *conn) {

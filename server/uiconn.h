@@ -24,6 +24,11 @@ void uiconn_callback(void *conn, int events);
 // and releases) for the client; 0 queued, -1 not.
 int uiconn_write_to_user(uiconn_rec *conn, char *buf, int len);
 
+// Builds an event packet of `type` carrying `payload` and queues it on
+// `conn` (null: nobody to send to). False when the packet could not be built;
+// a packet the queue then refuses is dropped there, logged.
+bool uiconn_send_packet(uiconn_rec *conn, int type, const char *payload);
+
 // Releases every packet still queued, unsent.
 void free_dataqueue(uiconn_rec *conn);
 

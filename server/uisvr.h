@@ -20,6 +20,10 @@ enum {
   MODE_TEXT_FULL = 8,
 };
 
+constexpr bool mode_is_input(int mode) { return mode >= MODE_INPUT && mode <= MODE_PASSWORD_FULL; }
+constexpr bool mode_is_password(int mode) { return mode == MODE_PASSWORD || mode == MODE_PASSWORD_FULL; }
+constexpr bool mode_is_full_screen(int mode) { return mode >= MODE_INPUT_FULL && mode <= MODE_TEXT_FULL; }
+
 constexpr int SCREEN_ROWS = 7;        // text screen rows
 constexpr int SCREEN_COLS = 26;       // text screen columns
 constexpr int SCREEN_SIZE = SCREEN_ROWS * SCREEN_COLS;

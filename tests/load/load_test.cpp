@@ -21,6 +21,7 @@
 namespace {
 
 using uitest::Client;
+using uitest::frame;
 
 int open_descriptors() {
   int n = 0;
@@ -38,12 +39,6 @@ long resident_kb() {
     fclose(f);
   }
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-std::string frame(char letter, const std::string &payload) {
-  char head[8];
-  snprintf(head, sizeof(head), "%c%04zu", letter, payload.size());
-  return head + payload;
 }
 
 class LoadTest : public uitest::ServerTest {

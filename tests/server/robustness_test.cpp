@@ -17,6 +17,7 @@
 namespace {
 
 using uitest::Client;
+using uitest::frame;
 
 class RobustnessTest : public uitest::ServerTest {
  protected:
@@ -39,11 +40,6 @@ class RobustnessTest : public uitest::ServerTest {
       return client.received().size() >= before.size() + 13;
     }));
     EXPECT_EQ(client.received().substr(before.size() + 7), "K00015");
-  }
-  static std::string frame(char letter, const std::string &payload) {
-    char head[8];
-    snprintf(head, sizeof(head), "%c%04zu", letter, payload.size());
-    return head + payload;
   }
   // Sends as much of `bytes` as the socket takes now; what was sent.
   static size_t send_some(Client &client, const std::string &bytes) {

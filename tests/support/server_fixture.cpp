@@ -34,11 +34,13 @@ void Client::send(const std::string &bytes) {
   ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
 }
 
-void Client::send_frame(char letter, const std::string &payload) {
+std::string frame(char letter, const std::string &payload) {
   char head[8];
   snprintf(head, sizeof(head), "%c%04zu", letter, payload.size());
-  send(head + payload);
+  return head + payload;
 }
+
+void Client::send_frame(char letter, const std::string &payload) { send(frame(letter, payload)); }
 
 bool Client::poll() {
   char buf[4096];

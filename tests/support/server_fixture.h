@@ -15,6 +15,9 @@
 
 namespace uitest {
 
+// A command frame: the letter, four length digits, the payload.
+std::string frame(char letter, const std::string &payload);
+
 // A client of the server under test. Its socket is non-blocking: the server
 // runs on this thread, so a client never waits in a read.
 class Client {
