@@ -16,13 +16,15 @@ cmd_sim() {
 }
 
 # The browser test: Debian's Chromium driven by Playwright (playwright-core
-# from npm, installed into tests/browser/; never a downloaded browser).
+# from npm, pinned by tests/browser/package-lock.json to a version that the
+# Node.js of every supported release runs; never a downloaded browser).
 sim_browser_test() {
   ensure_packages chromium
   command -v node >/dev/null || ensure_packages nodejs
   command -v npm >/dev/null || ensure_packages npm
   configure_build build
   local dir="$ROOT/tests/browser"
+  browser_check_node "$dir"
   if [ ! -f "$dir/node_modules/playwright-core/package.json" ] ||
      [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
     log "npm ci in tests/browser"
@@ -30,6 +32,27 @@ sim_browser_test() {
   fi
   UISVR_BUILD="$ROOT/build" node --test "$dir/"
 }
+
+# Fails with one clear line when this machine's Node.js is older than what
+# the pinned playwright-core declares it needs (its "engines" in the
+# lockfile), instead of a stack of test output.
+browser_check_node() {
+  local need have
+  need=$(node -e '
+    const lock = require(process.argv[1] + "/package-lock.json");
+    const e = lock.packages["node_modules/playwright-core"];
+    const m = /(\d+)/.exec((e.engines || {}).node || "");
+    console.log(`${m ? m[1] : 0} ${e.version}`);' "$1") ||
+    die "cannot read tests/browser/package-lock.json"
+  have=$(node -p 'process.versions.node')
+  [ "${have%%.*}" -ge "${need%% *}" ] ||
+    die "the browser test needs Node.js >= ${need%% *} (playwright-core ${need#* }); this machine has $have"
+}
 TEST_EXTRAS+=(sim_browser_test)
 
 cmd_test_browser() { sim_browser_test; }
+
+# The README's picture of the simulator's page, taken by the browser test.
+sim_picture() {
+  UISVR_SIM_PICTURE="$ROOT/docs/pictures/simulator.png" sim_browser_test
+}

@@ -3,7 +3,9 @@
 // client of the server, the panel on the page shows exactly the screen the
 // server drew, the panel dims and goes dark on the server's countdown (a
 // fast clock), and an 11-second hold of the reset key runs the factory
-// reset and reboots the terminal. It also takes the README's picture.
+// reset and reboots the terminal. It also takes a picture of the page, into
+// build/test-output/simulator.png, or the file UISVR_SIM_PICTURE names
+// (./run pictures makes the README's that way).
 //
 //   node --test tests/browser/     (./run test runs it; UISVR_BUILD=build)
 import { test } from 'node:test';
@@ -186,8 +188,9 @@ test('the page drives the terminal and shows what its panel shows', {timeout: 60
   }
   assert.equal(differing, 0, 'the panel on the page shows the input prompt with 2001, pixel for pixel');
 
-  fs.mkdirSync(path.join(repo, 'docs/pictures'), {recursive: true});
-  await page.screenshot({path: path.join(repo, 'docs/pictures/simulator.png')});
+  const picture = path.resolve(process.env.UISVR_SIM_PICTURE || path.join(build, 'test-output/simulator.png'));
+  fs.mkdirSync(path.dirname(picture), {recursive: true});
+  await page.screenshot({path: picture});
 
   // The keyboard: '#' sends the typed text.
   await page.keyboard.press('#');
