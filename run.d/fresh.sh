@@ -87,7 +87,8 @@ fresh_host_ca() {
 
 # fresh_setup_root ROOT TARBALL: the minimal root, the clone of HEAD, the
 # host's CA bundle and name service, and what the tests need of a running
-# system: processes, and the browser's shared memory.
+# system: processes, terminals of its own (apt's log), and the browser's
+# shared memory.
 fresh_setup_root() {
   local root=$1 ca
   tar -C "$root" -xzf "$2" || return 1
@@ -97,6 +98,8 @@ fresh_setup_root() {
   fi
   git clone -q --no-hardlinks "$ROOT" "$root/src/uisvr" || return 1
   mount -t proc proc "$root/proc" || return 1
+  mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts" || return 1
+  ln -sf pts/ptmx "$root/dev/ptmx"
   mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
 }
 
