@@ -14,8 +14,15 @@ void *operator new(size_t size) {
   if (void *p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
+// gtest allocates some of its records with the nothrow form (as of 1.14):
+// it must come from the same heap that the plain delete above returns to.
+void *operator new(size_t size, const std::nothrow_t &) noexcept {
+  if (size > largest) largest = size;
+  return std::malloc(size ? size : 1);
+}
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete(void *p, size_t) noexcept { std::free(p); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
 
 namespace pictest {
 
