@@ -68,6 +68,41 @@ void uiconn_write_next(uiconn_rec *conn) {
 
 void uiconn_set_command_handler(frame_handler handler) { g_command = handler != nullptr ? handler : discard_frame; }
 
+namespace {
+
+int connection_count(const uisvr_ctx *ctx) {
+  int n = 0;
+  for (const uiconn_rec *c = ctx->fg_conn; c != nullptr; c = c->next) n++;
+  return n;
+}
+
+// Closes a client it will not serve, logging the first of an episode only:
+// a client that reconnects in a loop must not fill the log.
+void refuse_client(uisvr_ctx *ctx, int fd, const char *why) {
+  close(fd);
+  if (ctx->refused++ == 0) SVR_LOG(MODULE, LOG_FAILED, "refusing new clients: %s", why);
+}
+
+// With no descriptor left a pending client would stay in the backlog and the
+// level-triggered loop would report it on every turn: the spare descriptor
+// is given up to accept and close it. Without a spare the listening socket
+// is unwatched until a connection closes.
+void refuse_without_descriptor(uisvr_ctx *ctx) {
+  if (ctx->spare_fd >= 0) {
+    close(ctx->spare_fd);
+    ctx->spare_fd = -1;
+    int fd = accept4(ctx->listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) refuse_client(ctx, fd, "no descriptor left");
+    ctx->spare_fd = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && ctx->spare_fd >= 0) return;
+  }
+  if (ctx->refused++ == 0) SVR_LOG(MODULE, LOG_FAILED, "refusing new clients: no descriptor left");
+  unregister_sock(ctx->listen_fd, ctx, uisvr_listen_callback);
+  ctx->listen_paused = 1;
+}
+
+}  // namespace
+
 void uisvr_listen_callback(void *context, int events) {
   auto *ctx = static_cast<uisvr_ctx *>(context);
   if (!(events & SOCK_EV_READ)) return;
@@ -75,8 +110,20 @@ void uisvr_listen_callback(void *context, int events) {
   socklen_t addr_len = sizeof(addr);
   int fd = accept4(ctx->listen_fd, reinterpret_cast<sockaddr *>(&addr), &addr_len, SOCK_CLOEXEC);
   if (fd < 0) {
-    if (errno != EAGAIN && errno != EWOULDBLOCK) SVR_LOG(MODULE, LOG_SYSERR, "SYS ERROR: %m");
+    if (errno == EMFILE || errno == ENFILE) {
+      refuse_without_descriptor(ctx);
+    } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
+      SVR_LOG(MODULE, LOG_SYSERR, "SYS ERROR: %m");
+    }
     return;
+  }
+  if (connection_count(ctx) >= UICONN_MAX) {
+    refuse_client(ctx, fd, "connection limit reached");
+    return;
+  }
+  if (ctx->refused > 0) {
+    SVR_LOG(MODULE, LOG_FAILED, "serving new clients again; %d refused", ctx->refused);
+    ctx->refused = 0;
   }
   uisvr_new_connection(ctx, fd);
 }
@@ -202,6 +249,11 @@ void uiconn_close(uiconn_rec *conn) {
   }
   if (ctx->fg_conn != nullptr) oled_refresh(ctx);
   if (ctx->fg_conn == nullptr) ctx->base_conn = nullptr;
+  if (ctx->listen_paused) {
+    if (ctx->spare_fd < 0) ctx->spare_fd = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ctx->listen_paused = 0;
+    register_sock(ctx->listen_fd, SOCK_EV_READ, ctx, uisvr_listen_callback);
+  }
 
   free(conn->keybuf);
   free(conn->text);

@@ -49,6 +49,12 @@ struct uisvr_ctx {
   // Read at start-up and recorded; nothing depends on them yet.
   int kp_type;                // KP_TYPE: keypad variant 0, 1 or 2
   int venid_qmx;              // VENID is exactly "qmx"
+  // Clients beyond UICONN_MAX, or while the process has no descriptor
+  // left, are accepted and closed at once, so that none waits in the
+  // backlog for good.
+  int spare_fd;               // held back to accept a client with no descriptor left; -1 none
+  int listen_paused;          // the listening socket is unwatched until a client closes
+  int refused;                // clients refused in this episode (logged at its start and end)
 };
 
 // Where a connection stands in reading its current command frame. Frames
@@ -97,3 +103,8 @@ struct uiconn_rec {
 // A client that reads none of its packets must not take the server's
 // memory: beyond this many bytes waiting, further packets are dropped.
 constexpr int UICONN_OUTQ_MAX = 64 * 1024;
+
+// The terminal runs a handful of applications; a client beyond this many
+// connections is refused (accepted and closed), which bounds the server's
+// descriptors and memory.
+constexpr int UICONN_MAX = 64;

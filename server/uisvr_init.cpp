@@ -53,6 +53,7 @@ int uisvr_init() {
     return -1;
   }
   ctx->listen_fd = fd;
+  ctx->spare_fd = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   uiconn_set_command_handler(uiconn_process_cmd);
   register_sock(ctx->listen_fd, SOCK_EV_READ, ctx, uisvr_listen_callback);
 

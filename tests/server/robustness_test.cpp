@@ -2,7 +2,10 @@
 // responsive to everybody else.
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+
+#include <fcntl.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -64,6 +67,81 @@ TEST_F(RobustnessTest, SixtyFourClientsAtOnce) {
   expect_served(*clients.back());
   for (auto &c : clients) c->close();
   step_until([&] { return ctx->fg_conn == nullptr; });
+}
+
+// How many times `needle` occurs in `text`.
+size_t count_of(const std::string &text, const std::string &needle) {
+  size_t n = 0;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) n++;
+  return n;
+}
+
+// Clients beyond the limit are closed at once, with one log line for the
+// episode; once a client leaves, a new one is served again.
+TEST_F(RobustnessTest, ClientsBeyondTheLimitAreRefusedAndTheBacklogMoves) {
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int k = 0; k < UICONN_MAX; ++k) clients.push_back(connect());
+  ::testing::internal::CaptureStderr();
+  std::vector<std::unique_ptr<Client>> extra;
+  for (int k = 0; k < 20; ++k) extra.push_back(std::make_unique<Client>(root->file("/tmp/uisvr.0")));
+  step_until([&] {
+    for (auto &c : extra)
+      if (c->poll()) return false;
+    return true;
+  });
+  settle();
+  EXPECT_EQ(app_step(0), 0) << "nothing left to do: the refused clients are gone from the backlog";
+  EXPECT_EQ(connections().size(), static_cast<size_t>(UICONN_MAX));
+  clients.front()->close();
+  step_until([&] { return connections().size() == static_cast<size_t>(UICONN_MAX) - 1; });
+  auto again = connect();
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(count_of(log, "refusing new clients: connection limit reached"), 1u) << log;
+  EXPECT_EQ(count_of(log, "serving new clients again; 20 refused"), 1u) << log;
+  expect_served(*again);
+}
+
+// With no descriptor left, a pending client is accepted and closed with the
+// spare descriptor: the loop does not spin on the same event, the log has
+// one line, and a new client is served once others leave.
+TEST_F(RobustnessTest, NoDescriptorLeftNeitherSpinsNorFloodsTheLog) {
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int k = 0; k < 4; ++k) clients.push_back(connect());
+  std::vector<std::unique_ptr<Client>> pending;
+  for (int k = 0; k < 30; ++k) pending.push_back(std::make_unique<Client>(root->file("/tmp/uisvr.0")));
+  ::testing::internal::CaptureStderr();  // its file is opened now, below the limit
+  // The limit just above the highest descriptor in use, with no hole below
+  // it: every accept fails with EMFILE.
+  int highest = 0;
+  for (int fd = 0; fd < 4096; ++fd)
+    if (fcntl(fd, F_GETFD) >= 0) highest = fd;
+  for (int fd = 0; fd < highest; ++fd) {
+    if (fcntl(fd, F_GETFD) < 0) {
+      ASSERT_GE(open("/", O_RDONLY | O_CLOEXEC), 0);  // fills the hole
+    }
+  }
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit low = old;
+  low.rlim_cur = static_cast<rlim_t>(highest) + 1;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+
+  step_until([&] {
+    for (auto &c : pending)
+      if (c->poll()) return false;
+    return true;
+  }, 200);
+  settle();
+  EXPECT_EQ(app_step(0), 0) << "the loop is not called again and again for the backlog";
+  EXPECT_EQ(connections().size(), 4u);
+  clients.front()->close();
+  step_until([&] { return connections().size() == 3; });
+  auto again = connect();
+  std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+  EXPECT_EQ(count_of(log, "refusing new clients: no descriptor left"), 1u) << log;
+  EXPECT_EQ(count_of(log, "Too many open files"), 0u) << log;
+  expect_served(*again);
 }
 
 TEST_F(RobustnessTest, HalfAFrameThenSilence) {
