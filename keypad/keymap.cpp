@@ -44,6 +44,11 @@ constexpr key_entry KEYMAP[] = {
 // Whether a press of the reset key was seen since the last release: only a
 // real hold may start the reset, which wipes the flash.
 bool reset_press_seen = false;
+// The timer clock at that press. The hold is counted in whole seconds of the
+// time of day; a step of the time of day (SNTP at boot) must not make a
+// short press a hold, so the monotonic clock must also have moved on by the
+// hold's length, which every real hold that passes the whole-seconds rule does.
+int64_t reset_press_ms = 0;
 
 const key_entry *find_key(int scan) {
   for (const key_entry &e : KEYMAP)
@@ -67,6 +72,7 @@ int fcn_key(uisvr_ctx *ctx) {
 int reset_press() {
   hld_start = !hld_start;
   app_gettimeofday(&tv1);
+  reset_press_ms = clock_now_ms();
   printf("tv1.tv_sec %d\n", static_cast<int>(tv1.tv_sec));
   reset_press_seen = true;
   return 'h';
@@ -75,7 +81,8 @@ int reset_press() {
 int reset_release() {
   app_gettimeofday(&tv2);
   printf("tv2.tv_sec %d, tv1.tv_sec %d\n", static_cast<int>(tv2.tv_sec), static_cast<int>(tv1.tv_sec));
-  bool held = reset_press_seen && tv2.tv_sec - tv1.tv_sec > RESET_HOLD_SECONDS;
+  bool held = reset_press_seen && tv2.tv_sec - tv1.tv_sec > RESET_HOLD_SECONDS &&
+              clock_now_ms() - reset_press_ms >= RESET_HOLD_SECONDS * 1000;
   reset_press_seen = false;
   if (held) {
     printf("factory reset\n");

@@ -116,6 +116,8 @@ void clock_use_manual(int64_t start_ms, int64_t epoch_s) {
 
 bool clock_is_manual() { return g_manual; }
 
+void clock_step_time_of_day(int64_t ms) { g_manual_epoch_ms += ms; }
+
 void clock_set_ms(int64_t now_ms) {
   if (now_ms > g_manual_ms) g_manual_ms = now_ms;
 }

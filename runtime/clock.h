@@ -39,3 +39,6 @@ int64_t clock_real_ms(int64_t clock_ms);
 void clock_use_manual(int64_t start_ms, int64_t epoch_s);
 bool clock_is_manual();
 void clock_set_ms(int64_t now_ms);
+// Steps the manual time of day by `ms` (as SNTP does at boot); the timer
+// clock stays.
+void clock_step_time_of_day(int64_t ms);

@@ -19,5 +19,9 @@ void app_use_manual_clock(int64_t epoch_s = 1000000);
 // the way, in order of due time, with the clock standing at its due time.
 void app_advance(int64_t ms);
 
+// Steps the manual clock's time of day by `seconds`, forwards or back, and
+// leaves the timer clock where it stands: a clock set by SNTP.
+void app_step_time_of_day(int64_t seconds);
+
 // Drops every registration and timer: a fresh loop for the next server.
 void app_reset();

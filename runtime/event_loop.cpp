@@ -126,6 +126,8 @@ void app_stop() { g_stop = true; }
 
 void app_use_manual_clock(int64_t epoch_s) { clock_use_manual(0, epoch_s); }
 
+void app_step_time_of_day(int64_t seconds) { clock_step_time_of_day(seconds * 1000); }
+
 void app_advance(int64_t ms) {
   int64_t target = clock_now_ms() + ms;
   for (;;) {

@@ -104,7 +104,7 @@ struct uiconn_rec {
 // memory: beyond this many bytes waiting, further packets are dropped.
 constexpr int UICONN_OUTQ_MAX = 64 * 1024;
 
-// The terminal runs a handful of applications; a client beyond this many
-// connections is refused (accepted and closed), which bounds the server's
-// descriptors and memory.
-constexpr int UICONN_MAX = 64;
+// The terminal runs a handful of applications (the load test, 64); a client
+// beyond this many connections is refused (accepted and closed), which
+// bounds the server's descriptors and memory.
+constexpr int UICONN_MAX = 128;

@@ -5,6 +5,7 @@
 #include "store/reset.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,21 +70,36 @@ int reset() {
                    boots ? boots : "");
   if (n < 0) n = 0;
   if (n > COUNTER_TEXT - 1) n = COUNTER_TEXT - 1;
-  if (write_registry("syscfg", text, n) < 0) fprintf(stderr, "%s:%d:Save counter error.\n", __func__, __LINE__);
+  // Counters that were not stored are a failed reset: the wipe goes on, but
+  // the panel must not say "Reset Success !".
+  int result = 0;
+  if (write_registry("syscfg", text, n) < 0) {
+    fprintf(stderr, "%s:%d:Save counter error.\n", __func__, __LINE__);
+    result = -1;
+  }
   free(uptime);
   free(boots);
 
   if (erase_partition("/dev/fla6", zeros) < 0) return -1;
   if (erase_partition("/dev/fla7", zeros) < 0) return -1;
-  return 0;
+  return result;
 }
 
 int reboot_device() {
   // Without a reader the non-blocking open fails: nobody would reboot us.
   int fd = dev_open("/tmp/svcctl", O_WRONLY | O_NONBLOCK);
   if (fd < 0) return -1;
-  if (dev_write(fd, REBOOT_COMMAND, sizeof(REBOOT_COMMAND) - 1) < 0) {
-    fprintf(stderr, "write occured error\n");
+  // Only a FIFO has a service controller behind it; a file left at that
+  // path would take the command, or nothing, and reboot nobody.
+  struct stat st{};
+  if (fstat(fd, &st) < 0 || !S_ISFIFO(st.st_mode)) {
+    fprintf(stderr, "/tmp/svcctl is not a FIFO\n");
+    dev_close(fd);
+    return -1;
+  }
+  constexpr ssize_t length = sizeof(REBOOT_COMMAND) - 1;
+  if (dev_write(fd, REBOOT_COMMAND, length) != length) {
+    fprintf(stderr, "write occured error\n");  // the service's own spelling
     dev_close(fd);
     return -1;
   }
@@ -102,5 +118,11 @@ int reset_syscfg() {
   }
   app_sleep(4);
   show("disp\n<MReboot.\n\nnotify\n<M \n");
-  return reboot_device();
+  int result = reboot_device();
+  if (result < 0) {
+    // Nobody will restart the terminal: say so rather than leave "Reboot."
+    fprintf(stderr, "reboot request failed: no service controller reading /tmp/svcctl\n");
+    show("disp\n<MReboot Failed\n\nnotify\n<M \n");
+  }
+  return result;
 }

@@ -101,6 +101,7 @@ struct HoldCase {
   int before_ms;  // into second 100 when the key goes down
   int held_ms;
   bool resets;
+  int step_s = 0;  // the time of day stepped by this much during the hold
 };
 
 void PrintTo(const HoldCase &c, std::ostream *os) { *os << c.name; }
@@ -111,6 +112,7 @@ TEST_P(ResetKeyTest, CountsWholeSeconds) {
   CaptureStdout();
   app_advance(GetParam().before_ms);
   EXPECT_EQ(map(0x03), 'h');
+  app_step_time_of_day(GetParam().step_s);
   app_advance(GetParam().held_ms);
   EXPECT_EQ(map(0x83), 0);  // the release reaches no client
   std::string out = GetCapturedStdout();
@@ -128,7 +130,10 @@ INSTANTIATE_TEST_SUITE_P(Holds, ResetKeyTest,
                          ::testing::Values(HoldCase{"ElevenSeconds", 0, 11000, true},
                                            HoldCase{"NearlyElevenIsTenBySeconds", 0, 10999, false},
                                            HoldCase{"ElevenBySecondsIn10Point2", 900, 10200, true},
-                                           HoldCase{"Short", 0, 200, false}),
+                                           HoldCase{"Short", 0, 200, false},
+                                           HoldCase{"OneSecondAcrossAnHourStep", 0, 1000, false, 3600},
+                                           HoldCase{"ElevenAcrossAStepBack", 0, 11000, false, -5},
+                                           HoldCase{"ElevenAcrossASmallStepOn", 0, 11000, true, 2}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(KeymapTest, OnlyAHoldSeenFromItsPressStartsTheReset) {

@@ -144,7 +144,7 @@ class ResetWithNobodyListeningTest : public ResetTest {
   }
 };
 
-TEST_F(ResetWithNobodyListeningTest, TheRebootRequestFailsSilentlyAndTheServerServesOn) {
+TEST_F(ResetWithNobodyListeningTest, TheRebootRequestFailsAndTheServerServesOn) {
   ::testing::internal::CaptureStderr();
   hold_reset_key();
   EXPECT_EQ(reboot_device(), -1);
@@ -210,7 +210,7 @@ class NoFifoTest : public ResetTest {
   }
 };
 
-TEST_F(NoFifoTest, TheRebootRequestFailsSilently) {
+TEST_F(NoFifoTest, TheRebootRequestFails) {
   ::testing::internal::CaptureStderr();
   hold_reset_key();
   EXPECT_EQ(reboot_device(), -1);
@@ -218,5 +218,75 @@ TEST_F(NoFifoTest, TheRebootRequestFailsSilently) {
   press('1');
   EXPECT_EQ(packets(), "K0001hK00011");
 }
+
+// What did not happen is not reported as done: counters that were not
+// stored make the reset a failure, and a reboot request that reaches no
+// service controller is logged and shown.
+struct Failure {
+  const char *name;
+  bool store;               // the partition dev/syscfg is there
+  bool fifo;                // tmp/svcctl is a FIFO with a reader
+  bool file_at_fifo;        // a regular file lies at tmp/svcctl instead
+  const char *message;      // on standard error
+  const char *outcome;      // the second screen
+  const char *last;         // the last screen
+};
+
+void PrintTo(const Failure &c, std::ostream *os) { *os << c.name; }
+
+class ResetFailureTest : public ResetTest, public ::testing::WithParamInterface<Failure> {
+ protected:
+  sim::DeviceRootOptions root_options() override {
+    sim::DeviceRootOptions o = ResetTest::root_options();
+    if (!GetParam().store) {
+      o.syscfg = 0;
+      o.syscfg_keys = {};
+    }
+    o.svcctl = GetParam().fifo;
+    return o;
+  }
+  void prepare_root(sim::DeviceRoot &r) override {
+    ResetTest::prepare_root(r);
+    if (GetParam().file_at_fifo) sim::make_partition(r.file("/tmp/svcctl"), 0, 0);
+  }
+  static size_t open_descriptors() {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                             std::filesystem::directory_iterator()));
+  }
+};
+
+TEST_P(ResetFailureTest, IsReportedAsAFailure) {
+  const Failure &c = GetParam();
+  ::testing::internal::CaptureStderr();
+  hold_reset_key();
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  std::vector<std::vector<uint8_t>> shown = frames();
+  ASSERT_GE(shown.size(), 4u);
+  bool failed = std::string(c.outcome) == "Reset Failed";
+  EXPECT_TRUE(SameFrame(shown[2], failed ? screen("Reset Failed", true, 8, 85, large_font)
+                                         : screen("Reset Success !", true, 20, 83, middle_font)));
+  bool rebooting = std::string(c.last) == "Reboot.";
+  EXPECT_EQ(shown.size(), rebooting ? 4u : 5u);
+  EXPECT_TRUE(SameFrame(shown.back(), rebooting ? screen("Reboot.", true, 38, 85, large_font)
+                                                : screen("Reboot Failed", true, 28, 83, middle_font)));
+  if (c.fifo) {
+    ASSERT_TRUE(root->svcctl().wait_for_bytes(12));
+  } else {
+    size_t before = open_descriptors();
+    EXPECT_EQ(reboot_device(), -1);
+    EXPECT_EQ(open_descriptors(), before) << "the failed request keeps no descriptor";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ResetFailureTest,
+    ::testing::Values(
+        Failure{"CountersNotStored", false, true, false, "Save counter error.", "Reset Failed", "Reboot."},
+        Failure{"NoServiceController", true, false, false, "reboot request failed", "Reset Success !",
+                "Reboot Failed"},
+        Failure{"AFileWhereTheFifoShouldBe", true, false, true, "/tmp/svcctl is not a FIFO", "Reset Success !",
+                "Reboot Failed"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
