@@ -9,9 +9,12 @@ EXTRA_HELP+="  sim [uisvr-sim options]
 
 # ./run sim [options]: the options go to uisvr-sim (--port, --dir, --phone,
 # --clock-speed, --verbose for the server's output in the terminal too).
+# Only what the simulator runs is built, so that a first ./run sim does not
+# wait for the test suite.
 cmd_sim() {
   ensure_packages libcpp-httplib-dev
-  configure_build build
+  configure build
+  cmake --build build -j "$JOBS" --target uisvr-sim uisvr uisvr-demo
   exec build/sim/uisvr-sim --quiet --demo build/examples/uisvr-demo "$@"
 }
 
