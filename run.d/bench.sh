@@ -67,13 +67,15 @@ cmd_bench_descriptors() {
       -v n="$clients" -v k="$connected" 'BEGIN {
     printf "%d clients, ulimit -n 64: %d served, the rest refused\n", n, k
     printf "server CPU %.1f %% over %.1f s; log %d bytes/min\n", 100 * (c1 - c0) / hz / (t1 - t0), t1 - t0, (l1 - l0) * 60 / (t1 - t0) }'
-  kill "${pids[@]}" 2>/dev/null; wait "${pids[@]}" 2>/dev/null
+  kill "${pids[@]}" 2>/dev/null || true
+  wait "${pids[@]}" 2>/dev/null || true
   if build/client/uictl --socket "$sock" text "after" >/dev/null 2>&1; then
     echo "a new client is served once the others left"
   else
     echo "a new client is NOT served once the others left"
   fi
   grep -E "refusing|serving new clients" "$tmp/server.log" | sed 's/^/log: /'
-  kill "$server" "$devroot" 2>/dev/null; wait "$server" "$devroot" 2>/dev/null
+  kill "$server" "$devroot" 2>/dev/null || true
+  wait "$server" "$devroot" 2>/dev/null || true
   rm -rf "$tmp"
 }
