@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -73,16 +74,25 @@ struct Command {
 // A payload argument: escapes decoded, or standard input for "-".
 bool payload_arg(const std::string &arg, std::string *out, std::string *error) {
   if (arg == "-") {
+    // At most one byte more than a frame carries: enough to tell that the
+    // input is too long without reading all of it.
     out->clear();
     char buf[4096];
-    ssize_t n;
-    while ((n = read(STDIN_FILENO, buf, sizeof(buf))) != 0) {
+    while (out->size() <= UICLIENT_MAX_PAYLOAD) {
+      const size_t want = std::min(sizeof(buf), UICLIENT_MAX_PAYLOAD + 1 - out->size());
+      const ssize_t n = read(STDIN_FILENO, buf, want);
+      if (n == 0) break;
       if (n < 0) {
         if (errno == EINTR) continue;
         *error = std::string("cannot read standard input: ") + strerror(errno);
         return false;
       }
       out->append(buf, static_cast<size_t>(n));
+    }
+    if (out->size() > UICLIENT_MAX_PAYLOAD) {
+      *error = "standard input holds more than " + std::to_string(UICLIENT_MAX_PAYLOAD) +
+               " bytes; a frame carries at most " + std::to_string(UICLIENT_MAX_PAYLOAD);
+      return false;
     }
   } else {
     std::string why;

@@ -30,12 +30,27 @@ constexpr size_t panel_frame_bytes = size_t{panel_width} * panel_height * 3;
 // blue, green, red, no row padding, the top row first with a positive height.
 constexpr size_t panel_bmp_header_bytes = 54;
 
-// Largest width or height the readers accept, so that a damaged header cannot
-// ask for gigabytes.
+// Largest width or height, and largest number of pixels, that the readers
+// accept and the operations make, so that a header (or a size asked for)
+// cannot ask for gigabytes: a picture at the limit takes 64 MB.
 constexpr int max_picture_side = 8192;
+constexpr size_t max_picture_pixels = size_t{4096} * 4096;
 
-// True when the image has a positive size, no side above max_picture_side and
-// exactly width * height pixels.
+// True when width x height is a picture size within both limits.
+constexpr bool size_fits(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width <= max_picture_side && height <= max_picture_side &&
+         static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= max_picture_pixels;
+}
+
+// The largest factor magnify() takes for a panel frame.
+constexpr int max_frame_magnification() {
+  int factor = 1;
+  while (size_fits(int64_t{panel_width} * (factor + 1), int64_t{panel_height} * (factor + 1)))
+    ++factor;
+  return factor;
+}
+
+// True when the image has a size that fits and exactly width * height pixels.
 bool is_valid(const Image &img);
 
 // Any PNG: palette, gray, 16-bit and interlaced files are turned into 8-bit

@@ -51,8 +51,7 @@ bool file_length(FILE *f, uint64_t *length) {
 }  // namespace
 
 bool is_valid(const Image &img) {
-  return img.width > 0 && img.height > 0 && img.width <= max_picture_side &&
-         img.height <= max_picture_side &&
+  return size_fits(img.width, img.height) &&
          img.pixels.size() == static_cast<size_t>(img.width) * static_cast<size_t>(img.height);
 }
 
@@ -132,9 +131,11 @@ bool read_panel_bmp(const std::string &path, Image *out, std::string *error) {
                 std::to_string(bits) + ", compression " + std::to_string(compression) + ")");
   // A size with its top bit set is negative (a top-down BMP's height) and so
   // far beyond max_picture_side: refused like any other size out of range.
-  if (width == 0 || height == 0 || width > max_picture_side || height > max_picture_side)
+  if (!size_fits(width, height))
     return fail("picture size " + std::to_string(static_cast<int32_t>(width)) + "x" +
-                std::to_string(static_cast<int32_t>(height)) + " out of range");
+                std::to_string(static_cast<int32_t>(height)) + " out of range (at most " +
+                std::to_string(max_picture_side) + " a side and " +
+                std::to_string(max_picture_pixels) + " pixels)");
   if (file_size > length)
     return fail("header gives a file size of " + std::to_string(file_size) + " bytes, the file has " +
                 std::to_string(length));

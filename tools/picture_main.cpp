@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,16 +18,21 @@ namespace {
 constexpr int exit_failed = 1;
 constexpr int exit_usage = 2;
 
-constexpr const char usage_text[] =
+constexpr int max_scale = pic::max_frame_magnification();
+
+const std::string usage_text =
     "usage: uisvr-picture COMMAND ARGS...\n"
     "  png2bmp IN.png OUT.bmp [WIDTHxHEIGHT]   PNG to a panel BMP, scaled to the size if given\n"
     "  bmp2png IN.bmp OUT.png                  panel BMP to PNG\n"
     "  frame2png IN.frame OUT.png [--scale N]  a 61440-byte panel frame to PNG, each pixel\n"
-    "                                          N x N (default 1)\n"
-    "  --help                                  this text\n";
+    "                                          N x N (1 to " + std::to_string(max_scale) +
+    ", default 1)\n"
+    "  --help                                  this text\n"
+    "Pictures have at most " + std::to_string(pic::max_picture_side) + " pixels a side and " +
+    std::to_string(pic::max_picture_pixels) + " in all.\n";
 
 int usage_error(const std::string &message) {
-  fprintf(stderr, "uisvr-picture: %s\n%s", message.c_str(), usage_text);
+  fprintf(stderr, "uisvr-picture: %s\n%s", message.c_str(), usage_text.c_str());
   return exit_usage;
 }
 
@@ -48,7 +55,8 @@ bool parse_size(const std::string &text, int *width, int *height) {
   const size_t x = text.find('x');
   return x != std::string::npos &&
          parse_positive(text.substr(0, x), pic::max_picture_side, width) &&
-         parse_positive(text.substr(x + 1), pic::max_picture_side, height);
+         parse_positive(text.substr(x + 1), pic::max_picture_side, height) &&
+         pic::size_fits(*width, *height);
 }
 
 int png2bmp(const std::vector<std::string> &args) {
@@ -56,7 +64,9 @@ int png2bmp(const std::vector<std::string> &args) {
     return usage_error("png2bmp takes IN.png OUT.bmp [WIDTHxHEIGHT]");
   int width = 0, height = 0;
   if (args.size() == 3 && !parse_size(args[2], &width, &height))
-    return usage_error("bad size \"" + args[2] + "\" (expected e.g. 160x128)");
+    return usage_error("bad size \"" + args[2] + "\" (expected e.g. 160x128; at most " +
+                       std::to_string(pic::max_picture_side) + " a side and " +
+                       std::to_string(pic::max_picture_pixels) + " pixels)");
   pic::Image img;
   std::string error;
   if (!pic::read_png(args[0], &img, &error)) return failed(error);
@@ -79,8 +89,12 @@ int frame2png(const std::vector<std::string> &args) {
   std::vector<std::string> files;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--scale") {
-      if (i + 1 == args.size() || !parse_positive(args[i + 1], 64, &scale))
-        return usage_error("--scale needs a number from 1 to 64");
+      if (i + 1 == args.size() || !parse_positive(args[i + 1], max_scale, &scale))
+        return usage_error("--scale needs a number from 1 to " + std::to_string(max_scale) +
+                           " (" + std::to_string(max_scale) + " makes " +
+                           std::to_string(pic::panel_width * max_scale) + "x" +
+                           std::to_string(pic::panel_height * max_scale) +
+                           ", the largest picture this tool writes)");
       ++i;
     } else {
       files.push_back(args[i]);
@@ -107,18 +121,30 @@ int frame2png(const std::vector<std::string> &args) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
   if (argc < 2) return usage_error("no command given");
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "--help" || command == "-h" || command == "help") {
-    fputs(usage_text, stdout);
+    fputs(usage_text.c_str(), stdout);
     return 0;
   }
   if (command == "png2bmp") return png2bmp(args);
   if (command == "bmp2png") return bmp2png(args);
   if (command == "frame2png") return frame2png(args);
   return usage_error("unknown command \"" + command + "\"");
+}
+
+}  // namespace
+
+// Every size is checked before it is allocated; memory can still run out
+// under a tight limit, and that is a failure with a message, not an abort.
+int main(int argc, char **argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc &) {
+    return failed("out of memory");
+  } catch (const std::exception &e) {
+    return failed(e.what());
+  }
 }

@@ -64,9 +64,7 @@ Image frame_to_image(const uint8_t *frame, size_t size) {
 
 Image scale_to(const Image &src, int width, int height) {
   Image out;
-  if (!is_valid(src) || width < 1 || height < 1 || width > max_picture_side ||
-      height > max_picture_side)
-    return out;
+  if (!is_valid(src) || !size_fits(width, height)) return out;
   const std::vector<Tap> across = axis_taps(src.width, width);
   const std::vector<Tap> down = axis_taps(src.height, height);
 
@@ -104,7 +102,8 @@ Image scale_to(const Image &src, int width, int height) {
 Image magnify(const Image &src, int factor) {
   Image out;
   if (!is_valid(src) || factor < 1 || src.width > max_picture_side / factor ||
-      src.height > max_picture_side / factor)
+      src.height > max_picture_side / factor ||
+      !size_fits(int64_t{src.width} * factor, int64_t{src.height} * factor))
     return out;
   out.width = src.width * factor;
   out.height = src.height * factor;

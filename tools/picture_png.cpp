@@ -21,7 +21,8 @@ namespace {
 
 struct PngErrors {
   jmp_buf jump;       // where the error handler returns to
-  char message[256];  // libpng's message of the failure
+  char message[256];  // libpng's message of the failure, or ours
+  bool too_large = false;  // the header asks for more pixels than we take
 };
 
 [[noreturn]] void on_png_error(png_structp png, png_const_charp message) {
@@ -60,6 +61,17 @@ bool decode_png(FILE *fp, PngErrors *errors, std::vector<uint8_t> *rgba,
   png_init_io(png, fp);
   png_set_user_limits(png, max_picture_side, max_picture_side);
   png_read_info(png, info);
+  // The size the header declares, checked before anything is allocated for
+  // it: a small file of one colour can declare gigabytes of pixels.
+  *width = png_get_image_width(png, info);
+  *height = png_get_image_height(png, info);
+  if (!size_fits(*width, *height)) {
+    snprintf(errors->message, sizeof errors->message, "%ux%u pixels", static_cast<unsigned>(*width),
+             static_cast<unsigned>(*height));
+    errors->too_large = true;
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
 
   const int colour_type = png_get_color_type(png, info);
   const int bit_depth = png_get_bit_depth(png, info);
@@ -141,7 +153,12 @@ bool read_png(const std::string &path, Image *out, std::string *error) {
   std::vector<png_bytep> rows;
   png_uint_32 width = 0, height = 0;
   if (!decode_png(f.get(), errors.get(), &rgba, &rows, &width, &height)) {
-    if (error) *error = path + ": not a readable PNG: " + errors->message;
+    if (error && errors->too_large)
+      *error = path + ": picture too large: " + errors->message + ", at most " +
+               std::to_string(max_picture_side) + " a side and " +
+               std::to_string(max_picture_pixels) + " pixels in all";
+    else if (error)
+      *error = path + ": not a readable PNG: " + errors->message;
     return false;
   }
 

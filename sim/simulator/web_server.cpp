@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -14,6 +15,57 @@ namespace {
 
 constexpr std::chrono::seconds keep_alive_comment_every{10};
 constexpr size_t log_history = 400;  // lines a page gets when it connects
+// Each open page holds a worker for its event stream as long as it is open;
+// the other workers are kept for the page's files, keys and /state.
+constexpr int max_event_streams = 8;
+constexpr int spare_workers = 8;
+// No request here needs a body; one of a few bytes is allowed, no more.
+constexpr size_t max_body_bytes = 1024;
+
+std::string lower(std::string text) {
+  for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The content types an HTML form can send without the page's script, so
+// without the browser asking us first whether another site may.
+bool is_form_type(const std::string &content_type) {
+  std::string type = lower(content_type.substr(0, content_type.find(';')));
+  while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.pop_back();
+  while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) type.erase(0, 1);
+  return type == "application/x-www-form-urlencoded" || type == "multipart/form-data" ||
+         type == "text/plain";
+}
+
+bool changes_state(const std::string &method) { return method != "GET" && method != "HEAD"; }
+
+void refuse(httplib::Response &res, int status, const std::string &why) {
+  res.status = status;
+  res.set_content("uisvr-sim: " + why + "\n", "text/plain");
+}
+
+// Reads a body announced by its Content-Length (the size is checked before
+// this); a request without one has none, so nothing waits for more bytes.
+bool read_small_body(const httplib::Request &req, const httplib::ContentReader &reader) {
+  if (!req.has_header("Content-Length")) return true;
+  size_t got = 0;
+  return reader([&got](const char *, size_t n) {
+    got += n;
+    return got <= max_body_bytes;
+  });
+}
+
+// Gives back a stream's place when the stream ends.
+class StreamSlot {
+ public:
+  explicit StreamSlot(std::atomic<int> &count) : count_(count) {}
+  ~StreamSlot() { count_.fetch_sub(1); }
+  StreamSlot(const StreamSlot &) = delete;
+  StreamSlot &operator=(const StreamSlot &) = delete;
+
+ private:
+  std::atomic<int> &count_;
+};
 
 std::string log_json(const std::vector<LogLine> &lines) {
   std::string out = "[";
@@ -38,10 +90,12 @@ void append_event(std::string *out, const char *name, const std::string &data) {
 
 WebServer::WebServer(EventHub &hub, Handlers handlers)
     : hub_(hub), handlers_(std::move(handlers)), server_(std::make_unique<httplib::Server>()) {
-  // Each open page holds one worker for its event stream.
-  server_->new_task_queue = [] { return new httplib::ThreadPool(12); };
-  // Idle connections are dropped soon, so that stopping never waits long.
+  server_->new_task_queue = [] { return new httplib::ThreadPool(max_event_streams + spare_workers); };
+  // One request per connection: no idle connection holds a worker, and the
+  // unread body of a refused request is never taken for the next request.
+  server_->set_keep_alive_max_count(1);
   server_->set_keep_alive_timeout(2);
+  server_->set_payload_max_length(max_body_bytes);
   // SO_REUSEADDR only: the library's default adds SO_REUSEPORT, with which a
   // second simulator would share the port instead of being told it is taken.
   server_->set_socket_options([](int sock) {
@@ -85,11 +139,45 @@ void WebServer::routes() {
   server_->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
     const std::string host = req.get_header_value("Host");
     const std::string port = ":" + std::to_string(port_);
-    if (host == "127.0.0.1" + port || host == "localhost" + port)
-      return httplib::Server::HandlerResponse::Unhandled;
-    res.status = 403;
-    res.set_content("uisvr-sim answers only to http://127.0.0.1" + port + "/\n", "text/plain");
-    return httplib::Server::HandlerResponse::Handled;
+    if (host != "127.0.0.1" + port && host != "localhost" + port) {
+      res.status = 403;
+      res.set_content("uisvr-sim answers only to http://127.0.0.1" + port + "/\n", "text/plain");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    // Bodies are checked on their headers, before a byte of them is read.
+    if (req.has_header("Transfer-Encoding")) {
+      hub_.log("sim", "refused " + req.method + " " + req.path + ": a body without its length");
+      refuse(res, 411, "a request body must come with its Content-Length");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (req.has_header("Content-Length") &&
+        (req.get_header_value("Content-Length").size() > 9 ||
+         strtoul(req.get_header_value("Content-Length").c_str(), nullptr, 10) > max_body_bytes)) {
+      hub_.log("sim", "refused " + req.method + " " + req.path + ": a body of " +
+                          printable(req.get_header_value("Content-Length")) + " bytes");
+      refuse(res, 413, "a request body has at most " + std::to_string(max_body_bytes) + " bytes");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (!changes_state(req.method)) return httplib::Server::HandlerResponse::Unhandled;
+    // A browser names the page a request comes from; only our own page may
+    // press keys or restart the terminal. Programs without an Origin (curl,
+    // scripts) may, as they can reach the keypad anyway.
+    const std::string origin = req.get_header_value("Origin");
+    if (req.has_header("Origin") && origin != "http://127.0.0.1" + port &&
+        origin != "http://localhost" + port) {
+      hub_.log("sim", "refused " + req.method + " " + req.path + " from another site's page (Origin " +
+                          printable(origin) + ")");
+      refuse(res, 403, "only the simulator's own page may do this, not one of " + origin);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    // A form sends these even where its browser names no Origin.
+    if (req.has_header("Content-Type") && is_form_type(req.get_header_value("Content-Type"))) {
+      hub_.log("sim", "refused " + req.method + " " + req.path + " sent as a form (" +
+                          printable(req.get_header_value("Content-Type")) + ")");
+      refuse(res, 415, "a form's content type is not taken here");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
   });
 
   for (size_t i = 0; i < web_asset_count; ++i) {
@@ -103,11 +191,22 @@ void WebServer::routes() {
   }
 
   server_->Get("/events", [this](const httplib::Request &, httplib::Response &res) {
+    if (streams_.fetch_add(1) >= max_event_streams) {
+      streams_.fetch_sub(1);
+      hub_.log("sim", "refused an event stream: " + std::to_string(max_event_streams) +
+                          " are open, the most there may be");
+      res.set_header("Retry-After", "5");
+      refuse(res, 503,
+             "at most " + std::to_string(max_event_streams) +
+                 " event streams at once (one for each open page); close a page and reload");
+      return;
+    }
+    auto slot = std::make_shared<StreamSlot>(streams_);
     auto cursor = std::make_shared<EventHub::Cursor>(hub_.start_cursor(log_history));
     auto first = std::make_shared<bool>(true);
     res.set_header("Cache-Control", "no-store");
     res.set_chunked_content_provider(
-        "text/event-stream", [this, cursor, first](size_t, httplib::DataSink &sink) {
+        "text/event-stream", [this, slot, cursor, first](size_t, httplib::DataSink &sink) {
           std::string out;
           if (*first) {
             out = "retry: 1000\n\n";
@@ -137,7 +236,9 @@ void WebServer::routes() {
     res.set_content(state_json(hub_.state()), "application/json");
   });
 
-  server_->Post("/key", [this](const httplib::Request &req, httplib::Response &res) {
+  server_->Post("/key", [this](const httplib::Request &req, httplib::Response &res,
+                                const httplib::ContentReader &reader) {
+    if (!read_small_body(req, reader)) return refuse(res, 413, "request body too long");
     const std::string text = req.get_param_value("code");
     char *end = nullptr;
     long code = strtol(text.c_str(), &end, 10);
@@ -154,7 +255,9 @@ void WebServer::routes() {
     }
   });
 
-  server_->Post("/restart", [this](const httplib::Request &, httplib::Response &res) {
+  server_->Post("/restart", [this](const httplib::Request &req, httplib::Response &res,
+                                    const httplib::ContentReader &reader) {
+    if (!read_small_body(req, reader)) return refuse(res, 413, "request body too long");
     handlers_.restart();
     res.status = 204;
   });

@@ -12,9 +12,14 @@
 //   POST /restart                 restarts the terminal, like a reboot
 //
 // Requests whose Host is not this address are refused, so that no other
-// web site can press keys through a visitor's browser.
+// web site can press keys through a visitor's browser; so are requests that
+// change something (POST) from another site's page (its Origin) or sent as
+// a form, and request bodies of more than a few bytes. Event streams are
+// limited in number, beyond it refused, so that open pages never take the
+// workers that answer the others.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,6 +60,7 @@ class WebServer {
   Handlers handlers_;
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
+  std::atomic<int> streams_{0};  // event streams open now
   std::thread thread_;
 };
 

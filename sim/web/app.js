@@ -282,8 +282,14 @@ function connect() {
   });
   events.addEventListener('log', (e) => addLog(JSON.parse(e.data)));
   events.addEventListener('error', () => {
-    $('st-link').textContent = 'simulator gone, retrying…';
     $('st-link').dataset.link = 'lost';
+    if (events.readyState !== EventSource.CLOSED) {
+      $('st-link').textContent = 'simulator gone, retrying…';
+      return;
+    }
+    // Refused, not gone: too many pages hold a stream. Try again later.
+    $('st-link').textContent = 'refused: too many pages open on this simulator; retrying…';
+    setTimeout(connect, 5000);
   });
 }
 

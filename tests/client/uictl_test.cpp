@@ -93,15 +93,17 @@ class ClientUictlTest : public ::testing::Test {
     return fd;
   }
 
-  // Starts uictl with `args`; `input` becomes its standard input.
-  void start(const std::vector<std::string> &args, const std::string &input = "") {
+  // Starts uictl with `args`; `input` becomes its standard input, or the
+  // descriptor `input_fd` when one is given.
+  void start(const std::vector<std::string> &args, const std::string &input = "",
+             int input_fd = -1) {
     int in[2], out[2], err[2];
     ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
     ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
     ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, input_fd >= 0 ? input_fd : in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     std::vector<char *> argv{const_cast<char *>(UICTL_BINARY)};
@@ -207,7 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
         WireCase{"PanelLock", {"panel", "lock"}, "o0004lock"},
         WireCase{"RawWithZeroByte", {"raw", "Q", R"(a\0b)"}, "Q0003a\0b"s},
         WireCase{"RawLetterOnly", {"raw", "G"}, "G0000"},
-        WireCase{"StandardInputGoesAsItIs", {"text", "-"}, "T0011disp\n<LHi\\n", "disp\n<LHi\\n"}),
+        WireCase{"StandardInputGoesAsItIs", {"text", "-"}, "T0011disp\n<LHi\\n", "disp\n<LHi\\n"},
+        WireCase{"StandardInputOfAFullFrame", {"text", "-"}, "T9999" + std::string(9999, 'a'),
+                 std::string(9999, 'a')}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -248,6 +252,32 @@ INSTANTIATE_TEST_SUITE_P(
         BadLineCase{"UntilType", {"events", "--until", "X"}, "K, I or C"},
         BadLineCase{"UnknownOption", {"text", "--loud", "x"}, "unknown option --loud"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Standard input without end (a wrong pipe, /dev/zero): uictl reads a frame's
+// worth and one byte more, refuses, and does not take the rest into memory.
+TEST_F(ClientUictlTest, EndlessStandardInputIsRefusedAfterOneFrame) {
+  signal(SIGPIPE, SIG_IGN);
+  int in[2];
+  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+  start({"text", "-"}, "", in[0]);
+  close(in[0]);
+  // Writes until uictl has gone (EPIPE), or 64 MB: far more than it needs.
+  const std::string block(65536, 'x');
+  size_t written = 0;
+  while (written < (size_t{64} << 20)) {
+    const ssize_t n = write(in[1], block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  close(in[1]);
+  Result r = finish();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("more than 9999 bytes"), std::string::npos) << r.err;
+  // What it read, and what the pipe held when it left.
+  EXPECT_LT(written, size_t{1} << 20) << "uictl went on reading past the limit";
+  EXPECT_TRUE(nobody_connected());
+}
 
 // ---------------------------------------------------------------------------
 // Answers and events

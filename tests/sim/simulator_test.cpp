@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <netinet/in.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -302,6 +304,160 @@ TEST(SimulatorTest, AFastClockDimsAndSwitchesOffThePanelAndAKeyLightsItAgain) {
   EXPECT_EQ(http.Post("/key?code=82")->status, 204);
   EXPECT_FALSE(events.wait_state(before, panel_is("lit")).empty())
       << "a key after the off step lights the panel again";
+}
+
+// A request written as it stands on a connection of its own to the page's
+// port; the connection stays open until the object goes.
+class RawRequest {
+ public:
+  RawRequest(int port, const std::string &text) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0)
+      (void)!send(fd_, text.data(), text.size(), MSG_NOSIGNAL);
+  }
+  ~RawRequest() { close(fd_); }
+  RawRequest(const RawRequest &) = delete;
+  RawRequest &operator=(const RawRequest &) = delete;
+
+  // The status code of the answer, and its body when it has a length; 0
+  // when no answer came within the safety time.
+  int status(std::string *body = nullptr) {
+    const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+    auto complete = [&] {
+      const size_t end = got_.find("\r\n\r\n");
+      if (end == std::string::npos) return false;
+      std::smatch m;
+      const std::string head = got_.substr(0, end);
+      if (!std::regex_search(head, m, std::regex("Content-Length: (\\d+)", std::regex::icase))) return true;
+      return got_.size() >= end + 4 + std::stoul(m[1].str());
+    };
+    while (!complete()) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{fd_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return 0;
+      char buf[4096];
+      ssize_t n = recv(fd_, buf, sizeof(buf), 0);
+      if (n <= 0) break;
+      got_.append(buf, static_cast<size_t>(n));
+    }
+    if (body != nullptr) body->assign(got_, std::min(got_.size(), got_.find("\r\n\r\n") + 4));
+    return got_.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(got_.c_str() + 9) : 0;
+  }
+
+ private:
+  int fd_ = -1;
+  std::string got_;
+};
+
+std::string post(int port, const std::string &path, const std::string &headers) {
+  return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" +
+         headers + "\r\n";
+}
+
+// A request that changes something is taken from the simulator's own page
+// and from programs that name no page, never from another site's page nor
+// as a form (which any site can make a browser send).
+struct OriginCase {
+  const char *what;
+  std::string path;
+  std::string headers;  // "PORT" stands for the page's port
+  std::string body;
+  int status;
+};
+
+TEST(SimulatorTest, OnlyItsOwnPageAndProgramsWithoutAPageMayPressKeysOrRestart) {
+  const OriginCase cases[] = {
+      {"another site's page", "/key?code=210", "Origin: https://attacker.example\r\n", "", 403},
+      {"another site's restart", "/restart", "Origin: https://attacker.example\r\n", "", 403},
+      {"a page of no origin", "/restart", "Origin: null\r\n", "", 403},
+      {"another port on this host", "/key?code=210", "Origin: http://127.0.0.1:1\r\n", "", 403},
+      {"a form sent without Origin", "/key?code=210",
+       "Content-Type: application/x-www-form-urlencoded\r\n", "a=1", 415},
+      {"a multipart form", "/key?code=210", "Content-Type: multipart/form-data; boundary=x\r\n",
+       "--x--", 415},
+      {"a plain text form", "/restart", "Content-Type: Text/Plain;charset=UTF-8\r\n", "a=1", 415},
+      {"the page at 127.0.0.1", "/key?code=210", "Origin: http://127.0.0.1:PORT\r\n", "", 204},
+      {"the page at localhost", "/key?code=210", "Origin: http://localhost:PORT\r\n", "", 204},
+      {"curl, no length", "/key?code=210", "", "", 204},
+      {"a small JSON body", "/key?code=210", "Content-Type: application/json\r\n", "{}", 204},
+  };
+  Simulator sim({"--port", "0"});
+  ASSERT_NO_FATAL_FAILURE(sim.started());
+  EventStream events(sim.port);
+  ASSERT_FALSE(events.wait_running(1).empty());
+  for (const OriginCase &c : cases) {
+    std::string headers = std::regex_replace(c.headers, std::regex("PORT"), std::to_string(sim.port));
+    if (!c.body.empty()) headers += "Content-Length: " + std::to_string(c.body.size()) + "\r\n";
+    RawRequest req(sim.port, post(sim.port, c.path, headers) + c.body);
+    EXPECT_EQ(req.status(), c.status) << c.what;
+  }
+  // Nothing refused restarted the terminal.
+  EXPECT_EQ(field(events.wait_running(1), "boots"), "1");
+  EXPECT_EQ(field(std::string(httplib::Client("127.0.0.1", sim.port).Get("/state")->body), "boots"), "1");
+}
+
+// A body is judged by its headers before any of it is read: the answer comes
+// while the client has sent none of it.
+TEST(SimulatorTest, ALargeOrUnmeasuredBodyIsRefusedBeforeItIsRead) {
+  const struct {
+    const char *what;
+    std::string headers;
+    int status;
+  } cases[] = {
+      {"900 MB announced", "Content-Length: 900000000\r\n", 413},
+      {"just over the limit", "Content-Length: 1025\r\n", 413},
+      {"a length of many digits", "Content-Length: 99999999999999999999999\r\n", 413},
+      {"chunked, no length", "Transfer-Encoding: chunked\r\n", 411},
+  };
+  Simulator sim({"--port", "0"});
+  ASSERT_NO_FATAL_FAILURE(sim.started());
+  for (const auto &c : cases) {
+    RawRequest req(sim.port, post(sim.port, "/key?code=210", c.headers));
+    std::string text;
+    EXPECT_EQ(req.status(&text), c.status) << c.what << ": " << text;
+  }
+}
+
+// Pages left open (or streams opened on purpose) never take the workers that
+// serve the page, keys and the state: those beyond the limit are refused
+// with a reason, and the rest is answered while they stay open.
+TEST(SimulatorTest, OpenEventStreamsDoNotStarveTheOtherRequests) {
+  Simulator sim({"--port", "0"});
+  ASSERT_NO_FATAL_FAILURE(sim.started());
+  std::vector<std::unique_ptr<RawRequest>> streams;
+  int open = 0, refused = 0;
+  for (int i = 0; i < 24; ++i) {
+    streams.push_back(std::make_unique<RawRequest>(
+        sim.port, "GET /events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(sim.port) + "\r\n\r\n"));
+    std::string text;
+    const int status = streams.back()->status(&text);
+    if (status == 200) {
+      ++open;
+    } else {
+      EXPECT_EQ(status, 503) << text;
+      EXPECT_NE(text.find("event streams at once"), std::string::npos) << text;
+      ++refused;
+    }
+  }
+  EXPECT_GT(open, 0);
+  EXPECT_GT(refused, 0);
+  for (const char *path : {"/", "/app.js", "/state", "/frame"}) {
+    RawRequest get(sim.port, "GET " + std::string(path) + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                 std::to_string(sim.port) + "\r\n\r\n");
+    EXPECT_EQ(get.status(), 200) << path;
+  }
+  RawRequest key(sim.port, post(sim.port, "/key?code=210", "Content-Length: 0\r\n"));
+  const int status = key.status();
+  EXPECT_TRUE(status == 204 || status == 409) << status;  // 409: the server not yet up
+  // A stream closed gives its place to a new page.
+  streams.clear();
+  ASSERT_TRUE(EventStream(sim.port).wait_until([](const auto &evs) {
+    return !evs.empty() && evs.front().name == "hello";
+  })) << "no stream after the others closed";
 }
 
 TEST(SimulatorTest, APortInUseIsReportedAndEndsTheSimulator) {

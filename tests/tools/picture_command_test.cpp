@@ -2,13 +2,17 @@
 // the files it writes.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <regex>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/tools/plain_png.h"
 #include "tests/tools/scratch_dir.h"
 #include "tools/picture.h"
 
@@ -26,8 +30,18 @@ struct outcome {
   std::string err;   // its standard error
 };
 
-// Runs uisvr-picture with `args` in `dir`, its output in files there.
-outcome run_command(const std::string &dir, const std::vector<std::string> &args) {
+// The sanitizers reserve terabytes of address space, so a limit on it
+// cannot be set for a sanitized build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_space_can_be_limited = false;
+#else
+constexpr bool address_space_can_be_limited = true;
+#endif
+
+// Runs uisvr-picture with `args` in `dir`, its output in files there; with
+// `address_space` bytes of address space at most when it is not 0.
+outcome run_command(const std::string &dir, const std::vector<std::string> &args,
+                    rlim_t address_space = 0) {
   std::vector<std::string> argv_s = {UISVR_PICTURE_COMMAND};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<char *> argv;
@@ -41,7 +55,24 @@ outcome run_command(const std::string &dir, const std::vector<std::string> &args
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid;
   outcome o{-1, "", ""};
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  bool started = false;
+  if (address_space == 0) {
+    started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+  } else {
+    const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    pid = fork();
+    if (pid == 0) {
+      const rlimit limit{address_space, address_space};
+      if (setrlimit(RLIMIT_AS, &limit) != 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) _exit(126);
+      execve(argv[0], argv.data(), environ);
+      _exit(127);
+    }
+    close(out_fd);
+    close(err_fd);
+    started = pid > 0;
+  }
+  if (started) {
     int wstatus = 0;
     if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) o.status = WEXITSTATUS(wstatus);
   }
@@ -73,6 +104,10 @@ const failure_case failures[] = {
     {"unknown command", {"rotate", "@/a", "@/b"}, 2, "rotate"},
     {"png2bmp, bad size", {"png2bmp", "@/a.png", "@/b.bmp", "160by128"}, 2, "160by128"},
     {"frame2png, bad scale", {"frame2png", "@/frame", "@/out.png", "--scale", "0"}, 2, "--scale"},
+    {"frame2png, a scale too large for a picture", {"frame2png", "@/frame", "@/out.png", "--scale", "52"},
+     2, "--scale needs a number from 1 to"},
+    {"png2bmp, a size of more pixels than a picture has", {"png2bmp", "@/a.png", "@/out.bmp", "8192x8192"},
+     2, "at most 8192 a side and 16777216 pixels"},
 };
 
 class PictureCommandFails : public testing::TestWithParam<failure_case> {};
@@ -118,6 +153,42 @@ TEST(PictureCommand, ConvertsAFrameThroughEveryFormat) {
   pic::Image small;
   ASSERT_TRUE(pic::read_png(dir + "/g.png", &small, &error)) << error;
   EXPECT_EQ(small.pixels, pic::frame_to_image(frame.data(), frame.size()).pixels);
+}
+
+// The largest --scale that the refusal names is one the tool makes, and the
+// next one up is refused.
+TEST(PictureCommand, TheLargestScaleItNamesIsOneItMakes) {
+  const std::string dir = scratch_dir();
+  write_bytes(dir + "/f.frame", std::vector<uint8_t>(pic::panel_frame_bytes, 0));
+  const outcome refused = run_command(dir, {"frame2png", dir + "/f.frame", dir + "/f.png", "--scale", "999"});
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(refused.err, m, std::regex("from 1 to (\\d+)"))) << refused.err;
+  const int largest = std::stoi(m[1].str());
+
+  const outcome made =
+      run_command(dir, {"frame2png", dir + "/f.frame", dir + "/f.png", "--scale", std::to_string(largest)});
+  ASSERT_EQ(made.status, 0) << made.err;
+  pic::Image img;
+  std::string error;
+  ASSERT_TRUE(pic::read_png(dir + "/f.png", &img, &error)) << error;
+  EXPECT_EQ(img.width, pic::panel_width * largest);
+  EXPECT_EQ(img.height, pic::panel_height * largest);
+  const outcome next = run_command(
+      dir, {"frame2png", dir + "/f.frame", dir + "/g.png", "--scale", std::to_string(largest + 1)});
+  EXPECT_EQ(next.status, 2) << next.err;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/g.png"));
+}
+
+// A small PNG that declares 8192 x 8192 pixels, converted with 300 MB of
+// address space: a clear failure, not an abort on memory.
+TEST(PictureCommand, AHugePictureInASmallFileIsRefusedWithinAMemoryLimit) {
+  const std::string dir = scratch_dir();
+  pictest::write_plain_png(dir + "/big.png", 8192, 8192);
+  const outcome o = run_command(dir, {"png2bmp", dir + "/big.png", dir + "/out.bmp"},
+                                address_space_can_be_limited ? rlim_t{300} << 20 : 0);
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_NE(o.err.find("too large: 8192x8192"), std::string::npos) << o.err;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/out.bmp"));
 }
 
 TEST(PictureCommand, HelpGoesToStandardOutput) {

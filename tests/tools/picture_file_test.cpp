@@ -10,6 +10,7 @@
 
 #include "sim/panel_bmp.h"
 #include "tests/tools/allocation_probe.h"
+#include "tests/tools/plain_png.h"
 #include "tests/tools/scratch_dir.h"
 #include "tools/picture.h"
 
@@ -183,6 +184,43 @@ TEST_P(PicturePngInput, ReadsAsEightBitRgb) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, PicturePngInput, testing::ValuesIn(png_inputs));
+
+// The size a PNG declares is checked before anything is allocated for its
+// pixels: past the limit, a clear refusal and no allocation near its size;
+// at the limit, the picture is read.
+struct png_size_case {
+  png_uint_32 width, height;
+  bool readable;
+};
+
+void PrintTo(const png_size_case &c, std::ostream *os) { *os << c.width << "x" << c.height; }
+
+class PicturePngSize : public testing::TestWithParam<png_size_case> {};
+
+TEST_P(PicturePngSize, IsCheckedBeforeThePixelsAreAllocated) {
+  const png_size_case &c = GetParam();
+  const std::string path = scratch_dir() + "/big.png";
+  pictest::write_plain_png(path, c.width, c.height);
+  pic::Image img;
+  std::string error;
+  pictest::reset_largest_allocation();
+  const bool read = pic::read_png(path, &img, &error);
+  const size_t largest = pictest::largest_allocation();
+  EXPECT_EQ(read, c.readable) << error;
+  if (c.readable) {
+    EXPECT_EQ(img.pixels.size(), size_t{c.width} * c.height);
+  } else {
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    EXPECT_NE(error.find("too large: " + size), std::string::npos) << error;
+    EXPECT_LT(largest, size_t{1} << 20) << "memory was taken for the declared pixels";
+    EXPECT_EQ(img.width, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PicturePngSize,
+                         testing::Values(png_size_case{8192, 8192, false},
+                                         png_size_case{4097, 4096, false},
+                                         png_size_case{8192, 2048, true}));
 
 // Not a PNG at all, or one cut off in its pixel data: refused, not a crash.
 TEST(PicturePng, RefusesDamagedFiles) {
