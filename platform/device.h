@@ -2,9 +2,11 @@
 //
 // On the terminal these are the plain system calls on the real nodes. On a PC
 // the same calls also understand the virtual hardware:
-//   - a node that is a Unix stream socket is a virtual device: opening it
-//     connects, and every write and ioctl becomes a request answered by a
-//     reply (wire format in vdev_wire.h); reads return what the device sends;
+//   - under a device root (UISVR_ROOT set and not empty), a node that is a
+//     Unix stream socket is a virtual device: opening it connects, and every
+//     write and ioctl becomes a request answered by a reply (wire format in
+//     vdev_wire.h); reads return what the device sends. Without a device root
+//     a socket is opened as open(2) would, which fails;
 //   - a node that is a regular file is a partition image of fixed size:
 //     writes never extend it, a write at or past its end transfers 0 bytes.
 // Every absolute path is first resolved under the device root UISVR_ROOT.
@@ -16,6 +18,16 @@
 #include <cstddef>
 #include <string>
 
+// How long a virtual device may take to answer one request, from the first
+// byte sent to the last byte of the reply. The slowest legitimate reply, a
+// whole panel frame (61440 bytes) under valgrind or qemu-arm, takes well
+// under a second; a device that has not answered by then is wedged. The
+// request then fails with EIO after a log line, and the connection is made
+// anew on the descriptor's next request, so a device process that died and
+// came back is served again. UISVR_VDEV_TIMEOUT_MS (1 to 600000) overrides
+// it, for tests of a wedged device.
+constexpr int VDEV_REPLY_TIMEOUT_MS = 5000;
+
 // The path of the terminal's absolute `path` on this machine: `path` itself
 // when UISVR_ROOT is unset or empty, otherwise $UISVR_ROOT followed by `path`.
 std::string dev_path(const char *path);
@@ -26,8 +38,9 @@ int dev_open(const char *path, int flags);
 
 ssize_t dev_read(int fd, void *buf, size_t count);
 
-// write(2); on a virtual device one request, whose reply is the result; on a
-// partition image the count is cut at the end of the image.
+// write(2); on a virtual device one request, whose reply is the result (-1
+// with EIO when none comes in time); on a partition image the count is cut
+// at the end of the image.
 ssize_t dev_write(int fd, const void *buf, size_t count);
 
 off_t dev_lseek(int fd, off_t offset, int whence);
@@ -41,14 +54,24 @@ int dev_ioctl_value(int fd, unsigned long request, int value);
 
 int dev_close(int fd);
 
+// Flushes what was written on `fd` to the device (fdatasync), so that later
+// writes cannot reach it first. 0 also where there is nothing to flush (a
+// virtual device, a node that cannot be synchronised); -1 with errno when
+// the flush failed.
+int dev_sync(int fd);
+
 // Fault injection for tests: after `writes` more successful writes to
 // partition images, every further write fails with EIO, as if the power had
-// gone; a negative value lifts the limit.
-void dev_limit_image_writes(long writes);
+// gone; a negative value lifts the limit. The first write that fails is cut
+// inside, as a power cut in the middle of programming it: its first
+// `partial` bytes reach the image, and the rest of its range keeps its old
+// bytes, or reads 0xFF (erased) when `erase_rest` is set.
+void dev_limit_image_writes(long writes, size_t partial = 0, bool erase_rest = false);
 
-// The size of the partition image open on `fd`, or -1 when it is not an
-// image (a real device whose size the layer does not know).
-off_t dev_image_size(int fd);
+// The size of the partition open on `fd`: of a partition image, a block
+// device (BLKGETSIZE64) or an MTD character device (MEMGETINFO); -1 when the
+// layer cannot know it (a virtual device, any other node).
+off_t dev_partition_size(int fd);
 
 // stat(2) on the resolved path.
 int dev_stat(const char *path, struct stat *st);

@@ -1,6 +1,8 @@
 // Flash registry: named binary areas behind a digest-protected header on a raw
 // partition. Every access goes through the device layer; writes go through
-// whole blocks (read, modify, write back) and end with the data flushed.
+// whole blocks (read, modify, write back), in an order that a power cut at
+// any byte cannot turn into a valid header over half-written data (see
+// write_area), and end with the data flushed.
 //
 // The partition is untrusted: a header with a good digest may still carry an
 // impossible table, so every capacity, length and offset taken from it is
@@ -113,46 +115,68 @@ int write_area(int fd, uint8_t *block, const char *name, const uint8_t *data, in
 
   entry.length = length;
   stamp_registry_header(&hdr);
-  // A write of more than one block is not atomic: until its last block is
-  // out, the header on the partition carries a digest that does not match,
-  // so a power cut in between leaves a registry that reads as damaged (-1)
-  // instead of an area with the new length over old bytes. The good header
-  // goes out last.
-  const bool several_blocks =
-      area.offset / REG_BLOCK_SIZE != 0 || int64_t(area.offset % REG_BLOCK_SIZE) + length > REG_BLOCK_SIZE;
   const reg_header good = hdr;
-  if (several_blocks) {
+
+  // A power cut may stop any block write after any byte, the rest of the
+  // block keeping its old bytes or reading erased (0xFF). The digest covers
+  // only the entry table, so the new data must never lie under a valid
+  // header before all of it is out. Hence three steps: block 0 goes out
+  // first with the header marked unfinished (the magic's first byte zero,
+  // which no read accepts) and, when the area starts there, the data of
+  // block 0; then the rest of the data blocks; then block 0 again with the
+  // valid header. Each step is flushed before the next one starts. A cut in
+  // the first two steps leaves the old header (nothing of step one written)
+  // or one that no read accepts; a cut in the last step leaves the marked
+  // header or the new one over data already complete, except where block 0
+  // is erased behind the cut: the valid header is then in place, the areas'
+  // bytes in block 0 after the cut not.
+  const int first = area.offset / REG_BLOCK_SIZE;
+  const int64_t last_byte = int64_t(area.offset) + std::max(length, 1) - 1;
+  if (last_byte >= REG_BLOCK_SIZE) {
     // A write that cannot fit the partition would fail half-way and leave
-    // the spoiled digest behind, and with it a registry that reads as
+    // the marked header behind, and with it a registry that reads as
     // damaged: where the partition's size is known, such a write fails
     // before anything is written.
-    const off_t size = dev_image_size(fd);
-    const int64_t last = int64_t(area.offset) + std::max(length, 1) - 1;
-    const int64_t end = int64_t(base) + (last / REG_BLOCK_SIZE + 1) * REG_BLOCK_SIZE;
+    const off_t size = dev_partition_size(fd);
+    const int64_t end = int64_t(base) + (last_byte / REG_BLOCK_SIZE + 1) * REG_BLOCK_SIZE;
     if (size >= 0 && size < end) {
       errno = 0;
       fprintf(stderr, "%s:%d: read error: %m\n", REG_WHERE);
       return -1;
     }
-    hdr.digest[0] ^= 0xff;
   }
-  std::memcpy(block, &hdr, sizeof hdr);
 
-  // An area beyond block 0 needs the header block written on its own; in
-  // block 0 the header goes out with the first data block. An area running
-  // past the end of the partition fails at the first block read there, the
-  // header already carrying the new length.
-  int b = area.offset / REG_BLOCK_SIZE;
-  if (b != 0) {
-    if (dev_lseek(fd, base, SEEK_SET) != base) {
-      fprintf(stderr, "%s:%d: seek error: %m\n", REG_WHERE);
-      return -1;
-    }
-    errno = 0;
-    if (dev_write(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
+  reg_header unfinished = good;
+  unfinished.magic[0] = '\0';
+  std::memcpy(block, &unfinished, sizeof unfinished);
+  int stored = 0;
+  if (first == 0) {
+    stored = std::min(length, REG_BLOCK_SIZE - area.offset);
+    if (stored > 0) std::memcpy(block + area.offset, data, size_t(stored));
+  }
+  if (dev_lseek(fd, base, SEEK_SET) != base) {
+    fprintf(stderr, "%s:%d: seek error: %m\n", REG_WHERE);
+    return -1;
+  }
+  errno = 0;
+  if (dev_write(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
+    if (first == 0)
+      fprintf(stderr, "%s:%d: write regitry %s error: %m\n", REG_WHERE, name);
+    else
       fprintf(stderr, "%s:%d: write registry header error: %m\n", REG_WHERE);
-      return -1;
-    }
+    return -1;
+  }
+  if (dev_sync(fd) < 0) {
+    fprintf(stderr, "%s:%d: write registry header error: %m\n", REG_WHERE);
+    return -1;
+  }
+
+  // The data blocks after block 0; an area that starts in a later block has
+  // that block rewritten also for a length of 0.
+  int b = first == 0 ? 1 : first;
+  int pos = first == 0 ? 0 : area.offset - first * REG_BLOCK_SIZE;
+  const bool more = stored < length || first != 0;
+  while (stored < length || (first != 0 && b == first)) {
     const off_t at = off_t(base) + off_t(b) * REG_BLOCK_SIZE;
     if (dev_lseek(fd, at, SEEK_SET) != at) {
       fprintf(stderr, "%s:%d: seek to %d error: %m\n", REG_WHERE, b * REG_BLOCK_SIZE);
@@ -161,48 +185,35 @@ int write_area(int fd, uint8_t *block, const char *name, const uint8_t *data, in
     errno = 0;
     if (dev_read(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
       fprintf(stderr, "%s:%d: read error: %m\n", REG_WHERE);
-      return -1;
-    }
-  }
-
-  // At least one pass, so a length of 0 still rewrites the area's first block.
-  int pos = area.offset - b * REG_BLOCK_SIZE;
-  int stored = 0;
-  for (;;) {
-    const off_t at = off_t(base) + off_t(b) * REG_BLOCK_SIZE;
-    if (dev_lseek(fd, at, SEEK_SET) != at) {
-      fprintf(stderr, "%s:%d: seek to %d error: %m\n", REG_WHERE, b * REG_BLOCK_SIZE);
       return -1;
     }
     const int n = std::min(length - stored, REG_BLOCK_SIZE - pos);
     if (n > 0) std::memcpy(block + pos, data + stored, size_t(n));
     errno = 0;
-    if (dev_write(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
+    if (dev_lseek(fd, at, SEEK_SET) != at || dev_write(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
       fprintf(stderr, "%s:%d: write regitry %s error: %m\n", REG_WHERE, name);
       return -1;
     }
     stored += n;
-    if (stored == length) break;
     b++;
-    errno = 0;
-    if (dev_read(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
-      fprintf(stderr, "%s:%d: read error: %m\n", REG_WHERE);
-      return -1;
-    }
     pos = 0;
   }
-  if (several_blocks) {
-    errno = 0;
-    if (dev_lseek(fd, base, SEEK_SET) != base || dev_read(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
-      fprintf(stderr, "cannot read registry header: %m\n");
-      return -1;
-    }
-    std::memcpy(block, &good, sizeof good);
-    errno = 0;
-    if (dev_lseek(fd, base, SEEK_SET) != base || dev_write(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
-      fprintf(stderr, "%s:%d: write registry header error: %m\n", REG_WHERE);
-      return -1;
-    }
+  if (more && dev_sync(fd) < 0) {
+    fprintf(stderr, "%s:%d: write regitry %s error: %m\n", REG_WHERE, name);
+    return -1;
+  }
+
+  // Block 0 as it is now (the data of step one in it), with the valid header.
+  errno = 0;
+  if (dev_lseek(fd, base, SEEK_SET) != base || dev_read(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
+    fprintf(stderr, "cannot read registry header: %m\n");
+    return -1;
+  }
+  std::memcpy(block, &good, sizeof good);
+  errno = 0;
+  if (dev_lseek(fd, base, SEEK_SET) != base || dev_write(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
+    fprintf(stderr, "%s:%d: write registry header error: %m\n", REG_WHERE);
+    return -1;
   }
   return stored;
 }

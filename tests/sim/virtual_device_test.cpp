@@ -1,20 +1,28 @@
 // The virtual devices as the server meets them: through the device layer,
 // with blocking request/reply calls.
 #include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "sim/device_root.h"
+#include "sim/socket_util.h"
+#include "sim/virtual_panel.h"
 #include "tests/sim/dev_fd.h"
 
 using sim::DeviceRoot;
@@ -245,4 +253,155 @@ TEST(VirtualDevice, ServesTheNextConnectionAfterAPeerLeftMidRequest) {
   EXPECT_EQ(panel.connections(), 3u);
   EXPECT_EQ(panel.count(), 1u);
   EXPECT_EQ(panel.frame_count(), 0u);
+}
+
+namespace {
+
+// A device that misbehaves at a socket node: it never accepts, accepts and
+// never answers, or accepts and hangs up at once.
+enum class misbehaviour { never_accepts, never_answers, hangs_up };
+
+class BadDevice {
+ public:
+  BadDevice(const std::string &path, misbehaviour how)
+      : listen_(sim::listen_unix(path)), stop_(sim::make_wake_fd()) {
+    if (how == misbehaviour::never_accepts) return;
+    thread_ = std::thread([this, how] {
+      for (;;) {
+        pollfd p[2] = {{listen_.get(), POLLIN, 0}, {stop_.get(), POLLIN, 0}};
+        if (poll(p, 2, -1) < 0 || (p[1].revents & POLLIN) != 0) return;
+        sim::UniqueFd conn(accept(listen_.get(), nullptr, nullptr));
+        if (how == misbehaviour::never_answers) held_.push_back(std::move(conn));
+      }
+    });
+  }
+  ~BadDevice() {
+    sim::wake(stop_.get());
+    if (thread_.joinable()) thread_.join();
+  }
+  BadDevice(const BadDevice &) = delete;
+  BadDevice &operator=(const BadDevice &) = delete;
+
+ private:
+  sim::UniqueFd listen_;
+  sim::UniqueFd stop_;
+  std::vector<sim::UniqueFd> held_;  // connections kept open, never answered
+  std::thread thread_;
+};
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char *name, const char *value) : name_(name) {
+    if (const char *old = getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv &) = delete;
+  ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+ private:
+  const char *name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace
+
+// A device that gives no reply, at any size of request, fails that request
+// with EIO and a log line within the time limit, and does not wedge the
+// caller; once a working device is back at the node, the same descriptor is
+// served again.
+TEST(VirtualDevice, UnansweredRequestFailsInTimeAndTheDeviceIsReconnected) {
+  DeviceRoot root({.panel = false, .keypad = false, .gpio = false});
+  const ScopedEnv limit("UISVR_VDEV_TIMEOUT_MS", "200");
+  const std::string path = root.file("/dev/vdev");
+  struct Case {
+    const char *what;
+    misbehaviour how;
+    size_t size;          // bytes written
+    const char *message;  // in the log line
+  };
+  const Case cases[] = {
+      {"accepts, never answers", misbehaviour::never_answers, 5, "no reply within 200 ms"},
+      {"accepts, never answers a frame", misbehaviour::never_answers, sim::panel_frame_bytes,
+       "no reply within 200 ms"},
+      {"never accepts a frame", misbehaviour::never_accepts, sim::panel_frame_bytes,
+       "no reply within 200 ms"},
+      {"hangs up", misbehaviour::hangs_up, 5, "connection closed by the device"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<BadDevice> bad(std::in_place, path, c.how);
+    DevFd fd("/dev/vdev", O_RDWR);
+    ASSERT_GE(fd.get(), 0) << strerror(errno);
+    const std::vector<uint8_t> data(c.size, 0x2a);
+    testing::internal::CaptureStderr();
+    errno = 0;
+    EXPECT_EQ(dev_write(fd.get(), data.data(), data.size()), -1);
+    EXPECT_EQ(errno, EIO);
+    // Nothing listens at the node for a moment: a request in between fails
+    // without waiting, and says so once.
+    bad.reset();
+    unlink(path.c_str());
+    EXPECT_EQ(dev_ioctl_value(fd.get(), 12, 1), -1);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(dev_ioctl_value(fd.get(), 12, 1), -1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(c.message), std::string::npos) << log;
+    EXPECT_EQ(log.find("cannot reconnect"), log.rfind("cannot reconnect")) << log;
+
+    sim::VirtualDevice good(path);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dev_ioctl_value(fd.get(), 12, 1), 0);
+    EXPECT_EQ(dev_write(fd.get(), data.data(), data.size()), static_cast<ssize_t>(data.size()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("reconnected"), std::string::npos);
+    EXPECT_EQ(good.count(), 2u);
+  }
+}
+
+// The device process dies and a new one comes up at the node: the server's
+// descriptor is served by the new one from its next request on.
+TEST(VirtualDevice, PanelThatDiedAndCameBackIsServedAgain) {
+  DeviceRoot root({.panel = false, .keypad = false, .gpio = false});
+  const std::string path = root.file("/dev/vdev");
+  auto first = std::make_unique<sim::VirtualDevice>(path);
+  DevFd fd("/dev/vdev", O_RDWR);
+  ASSERT_GE(fd.get(), 0);
+  EXPECT_EQ(dev_ioctl_value(fd.get(), 12, 1), 0);
+  first.reset();
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(dev_ioctl_value(fd.get(), 12, 1), -1);
+  EXPECT_EQ(errno, EIO);
+  sim::VirtualDevice second(path);
+  EXPECT_EQ(dev_ioctl_value(fd.get(), 12, 0), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("connection closed by the device"),
+            std::string::npos);
+  ASSERT_EQ(second.count(), 1u);
+  EXPECT_EQ(second.records()[0].word(0), 0);
+}
+
+// Without a device root a socket at a device path is not a virtual device:
+// it is opened as open(2) would, which fails, and nothing connects to it.
+TEST(VirtualDevice, SocketIsAVirtualDeviceOnlyUnderADeviceRoot) {
+  DeviceRoot root({.panel = false, .keypad = false, .gpio = false});
+  const std::string path = root.file("/dev/sock");
+  sim::VirtualDevice device(path);
+  {
+    DevFd rooted("/dev/sock", O_WRONLY | O_NONBLOCK);
+    EXPECT_GE(rooted.get(), 0);
+    ASSERT_TRUE(device.wait_connected());
+  }
+  for (const char *unrooted : {static_cast<const char *>(nullptr), ""}) {
+    SCOPED_TRACE(unrooted == nullptr ? "unset" : "empty");
+    const ScopedEnv env("UISVR_ROOT", "");
+    if (unrooted == nullptr) unsetenv("UISVR_ROOT");
+    errno = 0;
+    EXPECT_EQ(dev_open(path.c_str(), O_WRONLY | O_NONBLOCK), -1);
+    EXPECT_EQ(errno, ENXIO);
+  }
+  EXPECT_EQ(device.connections(), 1u);
 }

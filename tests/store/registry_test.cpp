@@ -4,7 +4,9 @@
 #include "store/registry.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -17,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/device.h"
 #include "store/md5.h"
 
 namespace {
@@ -98,8 +101,11 @@ void PrintTo(const Case &c, std::ostream *os) {
 // Each test gets a device root of its own with an empty dev/.
 class Registry : public testing::Test {
  protected:
+  // Where the root is made.
+  virtual std::string scratch() const { return testing::TempDir(); }
+
   void SetUp() override {
-    std::string dir = testing::TempDir() + "registry-XXXXXX";
+    std::string dir = scratch() + "registry-XXXXXX";
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
     root_ = dir;
     fs::create_directory(root_ / "dev");
@@ -443,5 +449,187 @@ const failure_case failure_cases[] = {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegistryFailure, testing::ValuesIn(failure_cases),
     [](const testing::TestParamInfo<failure_case> &info) { return info.param.what; });
+
+// ------------------------------------------------------------ power cut ----
+
+// The power goes in the middle of one block write of a registry write, after
+// any byte of it: the rest of that block keeps its old bytes (torn) or reads
+// 0xFF (erased), and no later write happens. A read must then give the old
+// data, the new data or -1, for the area written and for every other area.
+//
+// One case cannot be made safe within the on-flash format: the write that
+// makes the header valid again is a write of block 0, whose header comes
+// first; when it is cut behind the header and the rest of block 0 is erased,
+// the valid header stands over areas' bytes in block 0 that read 0xFF. The
+// test checks that exactly those cuts give exactly that result.
+struct cut_case {
+  const char *what;
+  const partition *part;
+  table layout;         // before the old data is written; empty: blank partition
+  const char *area;     // the area written
+  int old_length;       // written before, 0 for none
+  int new_length;
+  const char *other;    // another area holding data of its own, or null
+  int other_length;
+};
+
+class RegistryPowerCut : public Registry, public testing::WithParamInterface<cut_case> {
+ protected:
+  // tmpfs when there is one: every trial flushes its image.
+  std::string scratch() const override {
+    return fs::is_directory("/dev/shm") ? "/dev/shm/" : testing::TempDir();
+  }
+};
+
+// What a read of `area` (at `offset` from the base) of `length` bytes gives
+// when block 0 is erased from byte k on: `data` with its bytes in block 0 at
+// or after k set to 0xFF.
+// Standard error sent to /dev/null while it lives: the thousands of failing
+// writes of a cut test each have their message.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(dup(2)) {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    dup2(null, 2);
+    close(null);
+  }
+  ~QuietStderr() {
+    dup2(saved_, 2);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr &) = delete;
+  QuietStderr &operator=(const QuietStderr &) = delete;
+
+ private:
+  int saved_;
+};
+
+bytes erased_behind(bytes data, size_t offset, size_t k) {
+  for (size_t i = 0; i < data.size() && offset + i < REG_BLOCK_SIZE; i++)
+    if (offset + i >= k) data[i] = 0xff;
+  return data;
+}
+
+TEST_P(RegistryPowerCut, ReadGivesOldNewOrFailsAfterACutAtAnyByte) {
+  const cut_case &c = GetParam();
+  const partition &p = *c.part;
+  const size_t base = size_t(p.base);
+  bytes start(48 * 1024, 0);
+  if (!c.layout.empty()) {
+    start = pattern(start.size(), 37);
+    const bytes header = encode_header(c.layout);
+    std::copy(header.begin(), header.end(), start.begin() + long(base));
+  }
+  make_image(p.device, start);
+  const bytes old_data = pattern(size_t(c.old_length), 5);
+  const bytes new_data = pattern(size_t(c.new_length), 11);
+  const bytes other_data = pattern(size_t(c.other_length), 23);
+  begin_stderr();
+  if (c.old_length > 0) {
+    ASSERT_EQ(p.write(c.area, old_data.data(), c.old_length), c.old_length);
+  }
+  if (c.other != nullptr) {
+    ASSERT_EQ(p.write(c.other, other_data.data(), c.other_length), c.other_length);
+  }
+  end_stderr();
+  const bytes before = image(p.device);
+
+  // The areas' offsets, from the layout the write ends with.
+  auto offset_of = [&](const char *area) {
+    const table t = c.layout.empty() ? default_table : c.layout;
+    size_t at = REG_DATA_OFFSET;
+    for (const table_entry &e : t) {
+      if (e.name == area) return at;
+      at += size_t(e.capacity);
+    }
+    return size_t(0);
+  };
+  const size_t area_at = offset_of(c.area);
+  const size_t other_at = c.other != nullptr ? offset_of(c.other) : 0;
+
+  // How many block writes the whole write takes.
+  long writes = 0;
+  for (;; writes++) {
+    ASSERT_LT(writes, 16);
+    make_image(p.device, before);
+    dev_limit_image_writes(writes);
+    begin_stderr();
+    const int result = p.write(c.area, new_data.data(), c.new_length);
+    end_stderr();
+    dev_limit_image_writes(-1);
+    if (result == c.new_length) break;
+  }
+
+  auto read_back = [&](const char *area, bytes *got) {
+    bytes buf(40 * 1024);
+    const int n = readregistry_quiet(p.device, area, buf.data(), int(buf.size()), p.base);
+    if (n >= 0) got->assign(buf.begin(), buf.begin() + n);
+    return n;
+  };
+
+  int torn_reads = 0;  // cuts of the written area that gave the one unsafe result
+  const QuietStderr quiet;
+  // Put back in place, without truncating the image.
+  const int image_fd = open(file(p.device).c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(image_fd, 0);
+  // Up to the first cut that goes wrong: one is enough to show.
+  auto going = [] { return !testing::Test::HasFailure(); };
+  for (long nth = 0; nth < writes && going(); nth++) {
+    for (size_t k = 0; k <= REG_BLOCK_SIZE && going(); k++) {
+      for (const bool erased : {false, true}) {
+        ASSERT_EQ(pwrite(image_fd, before.data(), before.size(), 0), ssize_t(before.size()));
+        dev_limit_image_writes(nth, k, erased);
+        const int result = p.write(c.area, new_data.data(), c.new_length);
+        dev_limit_image_writes(-1);
+        ASSERT_EQ(result, -1);
+
+        // Behind a cut of the last write, in the erased case.
+        const bool header_stands = erased && nth == writes - 1 && k >= sizeof(reg_header);
+        bytes got;
+        const int n = read_back(c.area, &got);
+        const bytes torn = erased_behind(new_data, area_at, k);
+        if (header_stands && torn != new_data) {
+          EXPECT_EQ(got, torn) << "write " << nth << " cut at " << k << " (erased)";
+          torn_reads++;
+        } else {
+          EXPECT_TRUE(n == -1 || (c.old_length > 0 && got == old_data) || got == new_data)
+              << "write " << nth << " cut at " << k << (erased ? " (erased)" : " (torn)")
+              << ": read " << n;
+        }
+        if (c.other != nullptr) {
+          bytes other;
+          const int m = read_back(c.other, &other);
+          const bytes other_torn = erased_behind(other_data, other_at, k);
+          if (header_stands && other_torn != other_data) {
+            EXPECT_EQ(other, other_torn) << "write " << nth << " cut at " << k << " (erased)";
+          } else {
+            EXPECT_TRUE(m == -1 || other == other_data)
+                << c.other << ": write " << nth << " cut at " << k
+                << (erased ? " (erased)" : " (torn)") << ": read " << m;
+          }
+        }
+      }
+    }
+  }
+  close(image_fd);
+  // The unsafe case is there exactly when an area with data lies in block 0.
+  EXPECT_EQ(torn_reads > 0, area_at < REG_BLOCK_SIZE) << torn_reads;
+}
+
+const cut_case cut_cases[] = {
+    {"WithinBlockZero", &syscfg_part, default_table, "syscfg", 300, 2000, "hwinfo", 100},
+    {"SameLength", &syscfg_part, default_table, "syscfg", 300, 300, "hwinfo", 100},
+    {"FromBlank", &syscfg_part, {}, "syscfg", 0, 100, nullptr, 0},
+    {"AcrossBlocks", &syscfg_part, default_table, "syscfg", 300, 12000, "hwinfo", 512},
+    {"LaterBlock", &syscfg_part, {{"pad", 8000, 0}, {"late", 1000, 0}}, "late", 700, 500, nullptr,
+     0},
+    {"LaterBlockCrossing", &syscfg_part, {{"pad", 4000, 0}, {"big", 10000, 0}, {"tail", 16, 0}},
+     "big", 9000, 6000, "tail", 16},
+    {"Hwinfo", &hwinfo_part, default_table, "syscfg", 6000, 5000, "hwinfo", 512},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, RegistryPowerCut, testing::ValuesIn(cut_cases),
+    [](const testing::TestParamInfo<cut_case> &info) { return info.param.what; });
 
 }  // namespace
