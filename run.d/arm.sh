@@ -131,10 +131,13 @@ usr/sbin/uisvr"
 
 # install_check host|arm: DESTDIR=<tmp> ./run install gives the documented
 # tree; its start script starts the installed server on a device root that
-# holds the installed pictures, starts it again when it is killed, and stops
-# it. The host tree's script runs as the terminal's would, in BusyBox's sh
-# with BusyBox's start-stop-daemon; the ARM one (its programs under
-# qemu-arm) in dash, with no start-stop-daemon.
+# holds the installed pictures, says "running" once it accepts connections,
+# starts it again when it is killed, stops it; and, started where the server
+# cannot listen (a regular file at its socket), says it does not accept,
+# ends that server after the grace period and serves once the file is gone.
+# The host tree's script runs as the terminal's would, in BusyBox's sh with
+# BusyBox's start-stop-daemon; the ARM one (its programs under qemu-arm) in
+# dash, with no start-stop-daemon. The installed uictl is the script's probe.
 install_check() {
   local arch=$1 tmp
   tmp=$(mktemp -d)
@@ -154,18 +157,24 @@ $(diff <(echo "$INSTALLED_FILES") <(echo "$got"))"
   cmp -s assets/title.bmp "$dest/usr/etc/icon/title.bmp" || die "$arch install: pictures differ"
   grep -q '^DAEMON=${UISVR_DAEMON:-/usr/sbin/uisvr}$' "$dest/etc/init.d/S50uisvr" ||
     die "$arch install: the start script does not name /usr/sbin/uisvr"
+  grep -q '^UICTL=${UISVR_UICTL:-/usr/bin/uictl}$' "$dest/etc/init.d/S50uisvr" ||
+    die "$arch install: the start script does not name /usr/bin/uictl"
 
   local daemon uictl path shell
   if [ "$arch" = arm ]; then
-    daemon=$tmp/uisvr-under-qemu
+    # Wrappers named as the programs, so that the script knows the emulated
+    # server (qemu-arm .../uisvr) as the one it started.
+    mkdir "$tmp/qemu"
+    daemon=$tmp/qemu/uisvr
+    uictl=$tmp/qemu/uictl
     printf '#!/bin/sh\nexec qemu-arm %q "$@"\n' "$dest/usr/sbin/uisvr" >"$daemon"
-    chmod +x "$daemon"
-    uictl=(qemu-arm "$dest/usr/bin/uictl")
+    printf '#!/bin/sh\nexec qemu-arm %q "$@"\n' "$dest/usr/bin/uictl" >"$uictl"
+    chmod +x "$daemon" "$uictl"
     path=/usr/bin:/bin  # no start-stop-daemon (Debian has it in /usr/sbin)
     shell=(/bin/sh)
   else
     daemon=$dest/usr/sbin/uisvr
-    uictl=("$dest/usr/bin/uictl")
+    uictl=$dest/usr/bin/uictl
     mkdir "$tmp/busybox"
     ln -s "$(command -v busybox)" "$tmp/busybox/start-stop-daemon"
     path=$tmp/busybox:/usr/bin:/bin
@@ -174,12 +183,20 @@ $(diff <(echo "$INSTALLED_FILES") <(echo "$got"))"
   local root=$tmp/root run=$tmp/run
   start_devroot "$root" "$tmp/devroot.log"
   cp "$dest"/usr/etc/icon/*.bmp "$root/usr/etc/icon/"
-  local init=(env PATH="$path" UISVR_ROOT="$root" UISVR_DAEMON="$daemon" UISVR_RUN_DIR="$run"
-              UISVR_LOG="$tmp/uisvr.log" "${shell[@]}" "$dest/etc/init.d/S50uisvr")
+  # Short times for the second part; the emulated server needs a while to
+  # come up.
+  local init=(env PATH="$path" UISVR_ROOT="$root" UISVR_DAEMON="$daemon" UISVR_UICTL="$uictl"
+              UISVR_RUN_DIR="$run" UISVR_LOG="$tmp/uisvr.log" UISVR_GRACE_MS=5000
+              UISVR_CHECK_MS=500 UISVR_POLL_MS=100 UISVR_BACKOFF_MS=200 UISVR_BACKOFF_MAX_MS=1000
+              "${shell[@]}" "$dest/etc/init.d/S50uisvr")
   local ok=1 old=
   "${init[@]}" start >/dev/null || ok=0
-  local reach=("${uictl[@]}" --socket "$root/tmp/uisvr.0" text "installed $arch")
+  local reach=("$uictl" --socket "$root/tmp/uisvr.0" text "installed $arch")
   if [ $ok = 1 ] && wait_until 20 "${reach[@]}"; then
+    wait_until 20 "${init[@]}" status || {
+      echo "$arch install: status does not say running: $("${init[@]}" status)" >&2
+      ok=0
+    }
     old=$(cat "$run/uisvr.pid")
     kill -KILL "$old"
     wait_until 20 new_live_pid "$run/uisvr.pid" "$old" && wait_until 20 "${reach[@]}" || {
@@ -190,21 +207,53 @@ $(diff <(echo "$INSTALLED_FILES") <(echo "$got"))"
     echo "$arch install: the installed server does not listen on $root/tmp/uisvr.0" >&2
     ok=0
   fi
-  local supervisor server
-  supervisor=$(cat "$run/uisvr-supervisor.pid" 2>/dev/null || true)
-  server=$(cat "$run/uisvr.pid" 2>/dev/null || true)
-  "${init[@]}" stop >/dev/null || ok=0
-  for pid in $supervisor $server; do
-    dead "$pid" || { echo "$arch install: pid $pid still runs after stop" >&2; ok=0; kill -KILL "$pid"; }
-  done
-  "${reach[@]}" >/dev/null 2>&1 && { echo "$arch install: still listening after stop" >&2; ok=0; }
+  install_check_stop || ok=0
+
+  # A regular file where the socket goes: the server cannot listen.
+  rm -f "$root/tmp/uisvr.0"
+  : >"$root/tmp/uisvr.0"
+  "${init[@]}" start >/dev/null || ok=0
+  if wait_until 20 new_live_pid "$run/uisvr.pid"; then
+    old=$(cat "$run/uisvr.pid")
+    ! "${init[@]}" status >/dev/null || {
+      echo "$arch install: status says running for a server that cannot listen" >&2
+      ok=0
+    }
+    wait_until 30 grep -q "(pid $old) does not accept connections" "$tmp/uisvr.log" || {
+      echo "$arch install: a server that cannot listen was not ended" >&2
+      ok=0
+    }
+    rm -f "$root/tmp/uisvr.0"
+    wait_until 30 "${init[@]}" status && wait_until 20 "${reach[@]}" || {
+      echo "$arch install: no server once the socket could be made" >&2
+      ok=0
+    }
+  else
+    echo "$arch install: no server started" >&2
+    ok=0
+  fi
+  install_check_stop || ok=0
   stop_devroot
   if [ $ok = 1 ]; then
-    printf '%s install: tree, start, restart after a kill, stop: ok\n' "$arch"
+    printf '%s install: tree, start, status, restart after a kill, a server that cannot listen, stop: ok\n' "$arch"
     rm -rf "$tmp"
   else
-    die "$arch install check failed; server log: $(tail -20 "$tmp/uisvr.log" 2>/dev/null)"
+    die "$arch install check failed; log: $(tail -20 "$tmp/uisvr.log" 2>/dev/null)"
   fi
+}
+
+# Stops the server of install_check through its script (init, run, reach,
+# arch of the caller): nothing of it runs after, nothing accepts.
+install_check_stop() {
+  local supervisor server pid ok=0
+  supervisor=$(cat "$run/uisvr-supervisor.pid" 2>/dev/null || true)
+  server=$(cat "$run/uisvr.pid" 2>/dev/null || true)
+  "${init[@]}" stop >/dev/null || ok=1
+  for pid in $supervisor $server; do
+    dead "$pid" || { echo "$arch install: pid $pid still runs after stop" >&2; ok=1; kill -KILL "$pid"; }
+  done
+  "${reach[@]}" >/dev/null 2>&1 && { echo "$arch install: still listening after stop" >&2; ok=1; }
+  return $ok
 }
 
 # ---------------------------------------------------------------------------
