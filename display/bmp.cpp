@@ -91,54 +91,57 @@ int getBMPdata(bmp_info *info, const char *path, int header_only) {
   return 0;
 }
 
-void bm2sync(window *win) {
-  size_t count = static_cast<size_t>(win->width) * static_cast<size_t>(win->height);
-  size_t covered = win->image != nullptr && win->image_size > 0 ? static_cast<size_t>(win->image_size) / 3 : 0;
-  if (covered > count) covered = count;
-  const uint8_t *p = win->image;
-  for (size_t k = 0; k < covered; ++k, p += 3) win->pixels[k] = p[0] | (p[1] << 8) | (p[2] << 16);
-  for (size_t k = covered; k < count; ++k) win->pixels[k] = 0;
-  window_pixels_changed(win);
-}
-
 namespace {
 
-// A picture file's identity and version: the same value means the same
-// bytes, as far as the file system can tell.
-uint64_t file_key(const struct stat &st) {
-  uint64_t key = static_cast<uint64_t>(st.st_ino) * 0x9E3779B97F4A7C15ull;
-  key ^= static_cast<uint64_t>(st.st_dev) + (key << 6) + (key >> 2);
-  key ^= static_cast<uint64_t>(st.st_size) + (key << 6) + (key >> 2);
-  key ^= static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000ull + static_cast<uint64_t>(st.st_mtim.tv_nsec);
-  return key;
+// The colour of the picture's pixel at `p`: blue, green, red.
+colour picture_pixel(const uint8_t *p) { return p[0] | (p[1] << 8) | (p[2] << 16); }
+
+// Pixels of the window that `image_size` picture bytes cover.
+size_t covered_pixels(const window *win, const uint8_t *image, int32_t image_size) {
+  size_t count = static_cast<size_t>(win->width) * static_cast<size_t>(win->height);
+  size_t covered = image != nullptr && image_size > 0 ? static_cast<size_t>(image_size) / 3 : 0;
+  return covered < count ? covered : count;
+}
+
+// Whether converting `image` would leave the window's pixels as they are:
+// the window already holds this picture, and its panel copy stays valid.
+bool holds_picture(const window *win, const uint8_t *image, int32_t image_size) {
+  if (win->pixels == nullptr) return false;
+  size_t count = static_cast<size_t>(win->width) * static_cast<size_t>(win->height);
+  size_t covered = covered_pixels(win, image, image_size);
+  for (size_t k = 0; k < covered; ++k)
+    if (win->pixels[k] != picture_pixel(image + 3 * k)) return false;
+  for (size_t k = covered; k < count; ++k)
+    if (win->pixels[k] != 0) return false;
+  return true;
 }
 
 }  // namespace
 
+void bm2sync(window *win) {
+  size_t count = static_cast<size_t>(win->width) * static_cast<size_t>(win->height);
+  size_t covered = covered_pixels(win, win->image, win->image_size);
+  for (size_t k = 0; k < covered; ++k) win->pixels[k] = picture_pixel(win->image + 3 * k);
+  for (size_t k = covered; k < count; ++k) win->pixels[k] = 0;
+  window_pixels_changed(win);
+}
+
 void load_image_to_window(const char *path, window *win) {
   if (win == nullptr) return;
-  // The title picture is loaded again for every screen: when the window
-  // still holds what this very file gave it, the file need not be read and
-  // converted again to show the same pixels.
-  struct stat st{};
-  bool known = dev_stat(path, &st) == 0;
-  if (known && win->loaded_path != nullptr && win->panel != nullptr && strcmp(win->loaded_path, path) == 0 &&
-      win->loaded_key == file_key(st)) {
-    show_window(win);
-    return;
-  }
+  // The file is read on every load, since a picture rewritten in place can
+  // keep its size and time stamps; only the conversion is skipped when the
+  // bytes give the pixels the window already holds (the title picture is
+  // loaded again for every screen).
   bmp_info info{};
   if (getBMPdata(&info, path, 0) < 0) return;
-  win->image = info.data;
-  win->image_size = info.data_size;
-  bm2sync(win);
-  free(info.data);
-  win->image = nullptr;
-  win->image_size = 0;
-  window_panel(win);
-  if (known) {
-    win->loaded_path = strdup(path);
-    win->loaded_key = file_key(st);
+  if (!holds_picture(win, info.data, info.data_size)) {
+    win->image = info.data;
+    win->image_size = info.data_size;
+    bm2sync(win);
+    win->image = nullptr;
+    win->image_size = 0;
   }
+  free(info.data);
+  window_panel(win);
   show_window(win);
 }

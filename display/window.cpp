@@ -85,7 +85,6 @@ window *create_area(int32_t x, int32_t y, int32_t width, int32_t height, colour 
 
 void destroy_window(window *win) {
   if (win == nullptr) return;
-  free(win->loaded_path);
   free(win->panel);
   free(win->pixels);
   free(win);
@@ -103,8 +102,6 @@ const uint8_t *window_panel(window *win) {
 void window_pixels_changed(window *win) {
   free(win->panel);
   win->panel = nullptr;
-  free(win->loaded_path);
-  win->loaded_path = nullptr;
 }
 
 void show_window(const window *win) {

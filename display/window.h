@@ -43,8 +43,6 @@ struct window {
   int32_t own_pixels;   // the pixel buffer is the window's background (a picture)
   int32_t image_size;   // bytes at `image`
   uint8_t *panel;       // `pixels` in the panel's format, or null (owned; see window_panel)
-  char *loaded_path;    // the picture file `pixels` came from (owned), or null
-  uint64_t loaded_key;  // that file's identity and version when it was read
 };
 
 extern uint8_t shadow_fb[FB_BYTES];  // the panel's frame, rows from the top

@@ -26,14 +26,21 @@ int display_row_length(const char *text, size_t len, size_t pos) {
   return k;
 }
 
-}  // namespace
+// A text being stepped through, measured once for a whole run of steps so
+// that each step costs a few display rows, not the length of the text.
+struct step_text {
+  const char *text;
+  size_t len;
+  int lines;
+};
 
-int line_down(uiconn_rec *conn) {
-  const char *text = conn->text;
-  if (text == nullptr) return 0;
-  int lines = line_count(text);
-  size_t len = strlen(text);
+step_text measure(const char *text) { return {text, strlen(text), line_count(text)}; }
 
+// One step of the cursor down (see line_down); `moved` is set when the view's
+// top moved and the screen needs laying out again.
+int step_down(uiconn_rec *conn, const step_text &t, bool *moved) {
+  const char *text = t.text;
+  size_t len = t.len;
   size_t s = static_cast<size_t>(conn->cursor_off);
   bool found = false;
   for (size_t i = 0; i <= static_cast<size_t>(SCREEN_COLS) && s + i < len; ++i)
@@ -45,17 +52,17 @@ int line_down(uiconn_rec *conn) {
   if (!found && s + SCREEN_COLS + 1 < len) conn->cursor_off = static_cast<int>(s + SCREEN_COLS + 2);
 
   int old = conn->cursor_pos;
-  if (old < lines * SCREEN_COLS) conn->cursor_pos = old + SCREEN_COLS;
+  if (old < t.lines * SCREEN_COLS) conn->cursor_pos = old + SCREEN_COLS;
   if (old <= TOP_SIX_ROWS) return 1;
-  if (!can_line_down(text, conn->scroll_pos)) return 0;
+  if (!can_line_down_at(text, len, conn->scroll_pos)) return 0;
   conn->scroll_pos += display_row_length(text, len, static_cast<size_t>(conn->scroll_pos));
-  SCR_writebuf(text, conn->scroll_pos, conn->screen);
+  *moved = true;
   return 0;
 }
 
-int line_up(uiconn_rec *conn) {
-  const char *text = conn->text;
-  if (text == nullptr) return 0;
+// One step of the cursor up (see line_up); `moved` as for step_down.
+void step_up(uiconn_rec *conn, const step_text &t, bool *moved) {
+  const char *text = t.text;
   if (conn->cursor_pos > SCREEN_COLS) {
     int old = conn->cursor_off, found = 0;
     for (int i = old - 1; i >= 0; --i)
@@ -69,7 +76,7 @@ int line_up(uiconn_rec *conn) {
   }
   if (conn->scroll_pos <= 1) {
     conn->scroll_pos = 0;
-    return 0;
+    return;
   }
   int e = text[conn->scroll_pos - 1] == '\n' ? conn->scroll_pos - 2 : conn->scroll_pos - 1;
   int s = 0;
@@ -80,14 +87,66 @@ int line_up(uiconn_rec *conn) {
     }
   // The start of the display row that holds e.
   conn->scroll_pos = s + SCREEN_COLS * ((e - s) / SCREEN_COLS);
-  SCR_writebuf(text, conn->scroll_pos, conn->screen);
+  *moved = true;
+}
+
+// Up to n steps in one direction. A step is a function of the three
+// positions alone, so the first one that changes none of them is followed by
+// no change at all and ends the run: the steps taken are bounded by the
+// text, whatever n is. The text screen gets each step's layout, exactly as
+// single steps leave it (rows that a short last row does not reach keep what
+// the step before wrote); the trace line is printed once, for the last
+// layout. Returns the steps that changed something.
+int line_steps(uiconn_rec *conn, int64_t n, bool down) {
+  if (conn->text == nullptr || n <= 0) return 0;
+  step_text t = measure(conn->text);
+  bool any_moved = false;
+  int steps = 0, last_top = 0;
+  for (int64_t k = 0; k < n; ++k) {
+    int off = conn->cursor_off, pos = conn->cursor_pos, scroll = conn->scroll_pos;
+    bool moved = false;
+    if (down)
+      step_down(conn, t, &moved);
+    else
+      step_up(conn, t, &moved);
+    if (moved) {
+      last_top = conn->scroll_pos;
+      SCR_layout(t.text, t.len, last_top, conn->screen);
+      any_moved = true;
+    }
+    if (conn->cursor_off == off && conn->cursor_pos == pos && conn->scroll_pos == scroll) break;
+    ++steps;
+  }
+  if (any_moved) SCR_trace_write(t.text, last_top);
+  return steps;
+}
+
+}  // namespace
+
+int line_down(uiconn_rec *conn) {
+  if (conn->text == nullptr) return 0;
+  bool moved = false;
+  int result = step_down(conn, measure(conn->text), &moved);
+  if (moved) SCR_writebuf(conn->text, conn->scroll_pos, conn->screen);
+  return result;
+}
+
+int line_up(uiconn_rec *conn) {
+  if (conn->text == nullptr) return 0;
+  bool moved = false;
+  step_up(conn, measure(conn->text), &moved);
+  if (moved) SCR_writebuf(conn->text, conn->scroll_pos, conn->screen);
   return 0;
 }
+
+int lines_down(uiconn_rec *conn, int64_t n) { return line_steps(conn, n, true); }
+
+int lines_up(uiconn_rec *conn, int64_t n) { return line_steps(conn, n, false); }
 
 void menu_step_down(uiconn_rec *conn) {
   ++menu_line_no;
   if (menu_line_no == conn->menu_lines + 1) {
-    for (int k = 0; k < conn->menu_lines; ++k) line_up(conn);
+    lines_up(conn, conn->menu_lines);
     menu_line_no = 1;
   } else {
     line_down(conn);
@@ -97,7 +156,7 @@ void menu_step_down(uiconn_rec *conn) {
 void menu_step_up(uiconn_rec *conn) {
   --menu_line_no;
   if (menu_line_no == 0) {
-    for (int k = 0; k < conn->menu_lines; ++k) line_down(conn);
+    lines_down(conn, conn->menu_lines);
     menu_line_no = conn->menu_lines;
   } else {
     line_up(conn);

@@ -2,6 +2,8 @@
 // wrap-around, the auto-repeat of the scroll keys, and the cursor trace.
 #pragma once
 
+#include <cstdint>
+
 #include "server/uisvr.h"
 
 extern int menu_line_no;  // the selected menu line as the scroll keys count it
@@ -12,6 +14,13 @@ int line_down(uiconn_rec *conn);
 
 // One step of the cursor up (never onto the title line); always 0.
 int line_up(uiconn_rec *conn);
+
+// n steps down or up (none when n is 0 or less), with the positions and the
+// text screen that n single steps give but one trace line for the run, and
+// no more work than the text holds steps. Returns the steps that changed
+// something.
+int lines_down(uiconn_rec *conn, int64_t n);
+int lines_up(uiconn_rec *conn, int64_t n);
 
 // The menu steps of the scroll keys, wrapping at the ends of the menu.
 void menu_step_down(uiconn_rec *conn);

@@ -7,7 +7,7 @@ namespace {
 
 // Positions are compared with the text length as unsigned numbers: a
 // negative one lies beyond the end.
-bool beyond(const char *text, int pos) { return static_cast<size_t>(static_cast<unsigned>(pos)) >= strlen(text); }
+bool beyond(size_t len, int pos) { return static_cast<size_t>(static_cast<unsigned>(pos)) >= len; }
 
 }  // namespace
 
@@ -38,8 +38,13 @@ int menu_choice(const char *text, int len, const char *) {
 }
 
 int can_line_down(const char *text, int pos) {
-  if (text == nullptr || beyond(text, pos)) return 0;
-  size_t len = strlen(text), p = static_cast<size_t>(pos);
+  if (text == nullptr) return 0;
+  return can_line_down_at(text, strlen(text), pos);
+}
+
+int can_line_down_at(const char *text, size_t len, int pos) {
+  if (text == nullptr || beyond(len, pos)) return 0;
+  size_t p = static_cast<size_t>(pos);
   for (int row = 0; row < SCREEN_ROWS; ++row) {
     int taken = 0;
     for (;;) {
@@ -59,9 +64,15 @@ int can_line_down(const char *text, int pos) {
 void SCR_clean(char *screen) { memset(screen, ' ', SCREEN_SIZE); }
 
 void SCR_writebuf(const char *text, int pos, char *screen) {
-  printf("text %s, pos %d \n", text, pos);
-  if (beyond(text, pos)) return;
-  size_t len = strlen(text), p = static_cast<size_t>(pos);
+  SCR_trace_write(text, pos);
+  SCR_layout(text, strlen(text), pos, screen);
+}
+
+void SCR_trace_write(const char *text, int pos) { printf("text %s, pos %d \n", text, pos); }
+
+void SCR_layout(const char *text, size_t len, int pos, char *screen) {
+  if (beyond(len, pos)) return;
+  size_t p = static_cast<size_t>(pos);
   for (int row = 0; row < SCREEN_ROWS; ++row) {
     if (p >= len) return;
     for (int column = 0; column < SCREEN_COLS; ++column) {

@@ -158,14 +158,10 @@ void cmd_set_input(uiconn_rec *conn, const char *payload) {
   uisvr_update_screen(conn->server);
 }
 
-// 't': n lines down; a step that changes nothing ends the walk.
+// 't': n lines down; the work is bounded by the text, not by n.
 void cmd_scroll(uiconn_rec *conn, const char *payload) {
   auto n = static_cast<int32_t>(strtoul(payload, nullptr, 16));
-  for (int32_t k = 0; k < n; ++k) {
-    int off = conn->cursor_off, pos = conn->cursor_pos, scroll = conn->scroll_pos;
-    line_down(conn);
-    if (conn->cursor_off == off && conn->cursor_pos == pos && conn->scroll_pos == scroll) break;
-  }
+  lines_down(conn, n);
   uisvr_update_screen(conn->server);
   set_cursor(conn->server, conn->cursor_pos);
 }

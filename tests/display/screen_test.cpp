@@ -1,6 +1,9 @@
 // Whole screens as the panel receives them: the start screen, the worked
 // example of an input prompt, menus, the volume box.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +13,7 @@
 #include "display/ac_window.h"
 #include "display/markup.h"
 #include "platform/vdev_wire.h"
+#include "sim/panel_bmp.h"
 #include "tests/display/display_fixture.h"
 #include "tests/support/server_fixture.h"
 
@@ -191,5 +195,67 @@ TEST_F(ScreenTest, ClosingTheForegroundShowsTheNextOlderScreen) {
   expected.fill(0, 159, 0, 127, kStartColour).text(74, 127 - 35, large_font, "A", kBlack);
   EXPECT_TRUE(SameFrame(root->panel().frame(), expected));
 }
+
+// A picture file rewritten in place with its old size and time stamps, as
+// `cp -p` or a reproducible firmware image leaves it: the next draw shows the
+// new pixels, whatever the file system says about the file.
+struct RewriteCase {
+  const char *name;
+  const char *file;
+  int width, height;
+  int x, y;     // a pixel of the picture that no text covers
+  bool title;   // drawn with each screen; otherwise the background of 'W'
+};
+
+void PrintTo(const RewriteCase &c, std::ostream *os) { *os << c.name; }
+
+class RewrittenPictureTest : public ScreenTest, public ::testing::WithParamInterface<RewriteCase> {
+ protected:
+  // Draws what shows the picture: a screen for the title bar, the wallpaper
+  // command then a screen for the background.
+  std::vector<uint8_t> draw(uitest::Client &client) {
+    if (!GetParam().title) {
+      client.send_frame('W', "");
+      step_until([&] { return ctx->fg_conn->frame_head_got == 0 && pending_bytes() == 0; });
+    }
+    return refresh();
+  }
+  int pending_bytes() {
+    int unread = 0;
+    ioctl(ctx->fg_conn->fd, FIONREAD, &unread);
+    return unread;
+  }
+};
+
+TEST_P(RewrittenPictureTest, TheNextDrawShowsTheNewPixels) {
+  const RewriteCase &c = GetParam();
+  auto client = connect();
+  set_screen(ctx->fg_conn, MODE_TEXT, "disp\n<LA\n", nullptr);
+  const std::string path = root->file(std::string("/usr/etc/icon/") + c.file);
+  constexpr uint32_t kOld = 0x408040, kNew = 0xc04080;
+  sim::write_panel_bmp(path, c.width, c.height, std::vector<uint32_t>(c.width * c.height, kOld));
+  struct stat before{};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  EXPECT_EQ(uitest::Frame(draw(*client)).at(c.x, c.y), kOld);
+  EXPECT_EQ(uitest::Frame(draw(*client)).at(c.x, c.y), kOld);  // drawn again from the same bytes
+
+  // Same inode, same size, the old access and modification times.
+  sim::write_panel_bmp(path, c.width, c.height, std::vector<uint32_t>(c.width * c.height, kNew));
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  struct stat after{};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  ASSERT_EQ(after.st_ino, before.st_ino);
+  ASSERT_EQ(after.st_size, before.st_size);
+  ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+  EXPECT_EQ(uitest::Frame(draw(*client)).at(c.x, c.y), kNew);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, RewrittenPictureTest,
+                         ::testing::Values(RewriteCase{"Title", "title.bmp", 160, 18, 2, 125, true},
+                                           RewriteCase{"Wallpaper", "wallpaper.bmp", 160, 128, 2, 20, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

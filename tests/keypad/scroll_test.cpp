@@ -4,6 +4,7 @@
 #include <cstring>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "keypad/dispatch.h"
 #include "keypad/lcdctl.h"
@@ -140,6 +141,185 @@ TEST_F(ScrollTest, TheCursorRowIsLogged) {
   ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(std::regex_search(err, std::regex("\\[4\\] lcdctl:set_cursor:[0-9]+: y=6 "))) << err;
   EXPECT_EQ(memcmp(ctx->screen, conn->screen, SCREEN_SIZE), 0);
+}
+
+// Runs of steps ('t', the menu wrap-around) against single steps: the same
+// positions and the same text screen, one trace line for the whole run.
+struct Positions {
+  int cursor_off, cursor_pos, scroll_pos;
+  std::string screen;
+  bool operator==(const Positions &) const = default;
+};
+
+void PrintTo(const Positions &p, std::ostream *os) {
+  *os << "off " << p.cursor_off << " pos " << p.cursor_pos << " top " << p.scroll_pos << " [" << p.screen << "]";
+}
+
+Positions positions(const uiconn_rec &c) {
+  return {c.cursor_off, c.cursor_pos, c.scroll_pos, std::string(c.screen, SCREEN_SIZE)};
+}
+
+// A connection record on `text` with a screen of '#', so that a row the
+// layout leaves alone shows.
+uiconn_rec on_text(const std::string &text) {
+  uiconn_rec c{};
+  c.text = const_cast<char *>(text.c_str());
+  memset(c.screen, '#', SCREEN_SIZE);
+  return c;
+}
+
+std::vector<std::string> trace_lines(const std::string &out) {
+  std::vector<std::string> lines;
+  for (size_t p = out.find("text "); p != std::string::npos; p = out.find("text ", p + 1)) {
+    size_t end = out.find(" \n", out.find(", pos ", p));
+    lines.push_back(out.substr(p, end + 2 - p));
+    p = end;
+  }
+  return lines;
+}
+
+// Lines of 0 to 60 characters, some of exactly 26 and 27, blank ones, and
+// runs longer than a display row.
+std::string mixed_text() {
+  std::string t = "Title";
+  const int lengths[] = {3, 26, 27, 0, 60, 1, 52, 53, 0, 0, 12, 26, 5, 40, 1, 0, 9, 27, 2, 7, 30, 4, 0, 11};
+  char c = 'a';
+  for (int n : lengths) {
+    t += '\n';
+    for (int k = 0; k < n; ++k) t += static_cast<char>(c + k % 26);
+    c = c == 'z' ? 'a' : static_cast<char>(c + 1);
+  }
+  return t;
+}
+
+const std::string kRunTexts[] = {kNine, std::string(kNine) + "\n", mixed_text(), "One line only",
+                                 std::string(200, 'x'), "\n\n\n\n\n\n\n\n\n\n\n\n", mixed_text() + "\n\n"};
+
+// Single steps until one changes nothing: where every longer run ends.
+int steps_to_rest(uiconn_rec c, bool down) {
+  ::testing::internal::CaptureStdout();
+  int steps = 0;
+  for (Positions before = positions(c);; ++steps) {
+    down ? line_down(&c) : line_up(&c);
+    Positions now = positions(c);
+    if (now == before) break;
+    before = now;
+  }
+  ::testing::internal::GetCapturedStdout();
+  return steps;
+}
+
+// n single steps from `start` and one run of n: positions, screen, trace.
+void expect_run_matches_steps(const uiconn_rec &start, int n, bool down, const std::string &what) {
+  uiconn_rec single = start, run = start;
+  ::testing::internal::CaptureStdout();
+  for (int k = 0; k < n; ++k) down ? line_down(&single) : line_up(&single);
+  std::vector<std::string> single_trace = trace_lines(::testing::internal::GetCapturedStdout());
+  ::testing::internal::CaptureStdout();
+  down ? lines_down(&run, n) : lines_up(&run, n);
+  std::vector<std::string> run_trace = trace_lines(::testing::internal::GetCapturedStdout());
+  EXPECT_EQ(positions(run), positions(single)) << what << (down ? " down " : " up ") << n;
+  // The run prints the trace of its last view step, and only that one.
+  ASSERT_EQ(run_trace.size(), single_trace.empty() ? 0u : 1u) << what << " " << n;
+  if (!run_trace.empty()) {
+    EXPECT_EQ(run_trace[0], single_trace.back()) << what << " " << n;
+  }
+}
+
+TEST(ScrollRunTest, ARunOfNStepsEndsWhereNSingleStepsEnd) {
+  for (const std::string &text : kRunTexts) {
+    uiconn_rec top = on_text(text);
+    int rest = steps_to_rest(top, true);
+    for (int n = 0; n <= rest + 2; ++n) expect_run_matches_steps(top, n, true, text);
+
+    // Back up from the bottom, and down again from part-way.
+    uiconn_rec bottom = top;
+    ::testing::internal::CaptureStdout();
+    for (int k = 0; k < rest; ++k) line_down(&bottom);
+    ::testing::internal::GetCapturedStdout();
+    int back = steps_to_rest(bottom, false);
+    for (int n = 0; n <= back + 2; ++n) expect_run_matches_steps(bottom, n, false, text);
+    uiconn_rec middle = bottom;
+    ::testing::internal::CaptureStdout();
+    for (int k = 0; k < back / 2; ++k) line_up(&middle);
+    ::testing::internal::GetCapturedStdout();
+    for (int n = 0; n <= rest + 2; ++n) expect_run_matches_steps(middle, n, true, text);
+  }
+}
+
+// The largest n a client can send takes no more steps than the text has
+// characters, and lands where single steps come to rest.
+TEST(ScrollRunTest, AHugeRunCostsWhatTheTextHoldsNotN) {
+  const std::string texts[] = {"disp" + std::string(9995, '\n'), mixed_text(), std::string(9999, 'x')};
+  for (const std::string &text : texts) {
+    uiconn_rec start = on_text(text);
+    uiconn_rec run = start;
+    ::testing::internal::CaptureStdout();
+    int steps = lines_down(&run, 0x7fffffff);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_LE(steps, static_cast<int>(text.size()));
+    EXPECT_LE(trace_lines(out).size(), 1u);
+    EXPECT_LE(out.size(), text.size() + 64);
+    if (text.size() < 1000) {
+      EXPECT_EQ(steps, steps_to_rest(start, true));
+      expect_run_matches_steps(start, steps, true, text);
+    }
+    EXPECT_EQ(lines_down(&run, 0x7fffffff), 0);  // at rest: nothing left to do
+    EXPECT_EQ(lines_up(&run, -1), 0);
+  }
+}
+
+// Through the server: the 't' of the largest count after a text of 9999
+// bytes, and the wrap-around of a 9999-byte menu, each print one trace line
+// and the screen once, however long the text.
+class LongTextTest : public ScrollTest {
+ protected:
+  // Standard output while `act` runs.
+  template <class F>
+  std::string output_of(F act) {
+    ::testing::internal::CaptureStdout();
+    act();
+    return ::testing::internal::GetCapturedStdout();
+  }
+};
+
+TEST_F(LongTextTest, ScrollingToTheEndOfTheLongestTextTracesOnce) {
+  const std::string text = "disp" + std::string(9995, '\n');
+  command('T', text);
+  std::string out = output_of([&] { command('t', "7fffffff"); });
+  EXPECT_EQ(conn->cursor_pos, 9995 * 26);
+  EXPECT_EQ(conn->cursor_off, 9999);
+  EXPECT_EQ(conn->scroll_pos, 9999 - 8);  // seven blank rows and one more line below them
+  EXPECT_EQ(std::string(conn->screen, SCREEN_SIZE), std::string(SCREEN_SIZE, ' '));
+  EXPECT_EQ(trace_lines(out), std::vector<std::string>{"text " + text + ", pos 9991 \n"});
+  EXPECT_LE(out.size(), text.size() + 7 * 40 + 64) << "the seven rows and one trace line";
+  EXPECT_NE(out.find("row 6: line "), std::string::npos);
+}
+
+TEST_F(LongTextTest, TheWrapAroundOfTheLongestMenuTracesOnce) {
+  std::string menu = "Menu";
+  for (int k = 1; menu.size() < 9990; ++k) menu += "\nitem " + std::to_string(k);
+  menu.resize(9999, 'x');
+  command('M', menu);
+  const int lines = line_count(menu.c_str());
+  ASSERT_EQ(conn->menu_lines, lines);
+
+  // Up from line 1: to the last line in one run of steps down.
+  std::string out = output_of([&] { uisvr_dispatch_key(ctx, 'u'); });
+  uisvr_dispatch_key(ctx, 'U');
+  EXPECT_EQ(menu_line_no, lines);
+  EXPECT_EQ(conn->cursor_pos, lines * 26);
+  EXPECT_EQ(trace_lines(out).size(), 1u);
+  EXPECT_LE(out.size(), menu.size() + 7 * 40 + 64);
+
+  // Down from the last line: back to line 1 in one run of steps up.
+  out = output_of([&] { uisvr_dispatch_key(ctx, 'd'); });
+  uisvr_dispatch_key(ctx, 'D');
+  EXPECT_EQ(menu_line_no, 1);
+  EXPECT_EQ(conn->cursor_pos, 26);
+  EXPECT_EQ(conn->scroll_pos, 0);
+  EXPECT_EQ(trace_lines(out), std::vector<std::string>{"text " + menu + ", pos 0 \n"});
+  EXPECT_EQ(choice(), "C00011");
 }
 
 }  // namespace

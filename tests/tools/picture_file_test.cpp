@@ -96,7 +96,9 @@ TEST_P(PictureBmpDamaged, IsRefused) {
   std::string error;
   pictest::reset_largest_allocation();
   EXPECT_FALSE(pic::read_panel_bmp(path, &out, &error));
-  EXPECT_LE(pictest::largest_allocation(), 256u + file.size());
+  // The message (the path and the sizes it names) is the largest allowed
+  // allocation besides the file's own bytes.
+  EXPECT_LE(pictest::largest_allocation(), 256u + path.size() + error.size() + file.size());
   EXPECT_NE(error.find(path), std::string::npos) << error;
   EXPECT_EQ(out.width, 2);
   EXPECT_EQ(out.pixels, sample_image(2, 2).pixels);
