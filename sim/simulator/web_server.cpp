@@ -13,7 +13,10 @@ namespace simulator {
 
 namespace {
 
-constexpr std::chrono::seconds keep_alive_comment_every{10};
+// A stream with nothing to say writes a comment this often, which is how a
+// page that went away is found (its second write fails) and its place given
+// back within a few seconds.
+constexpr std::chrono::seconds keep_alive_comment_every{2};
 constexpr size_t log_history = 400;  // lines a page gets when it connects
 // Each open page holds a worker for its event stream as long as it is open;
 // the other workers are kept for the page's files, keys and /state.

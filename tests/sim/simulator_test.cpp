@@ -453,11 +453,18 @@ TEST(SimulatorTest, OpenEventStreamsDoNotStarveTheOtherRequests) {
   RawRequest key(sim.port, post(sim.port, "/key?code=210", "Content-Length: 0\r\n"));
   const int status = key.status();
   EXPECT_TRUE(status == 204 || status == 409) << status;  // 409: the server not yet up
-  // A stream closed gives its place to a new page.
+  // A stream closed gives its place to a new page, once the simulator has
+  // found that its page went away (at its next writes), as a page that
+  // retries after the refusal sees it.
   streams.clear();
-  ASSERT_TRUE(EventStream(sim.port).wait_until([](const auto &evs) {
-    return !evs.empty() && evs.front().name == "hello";
-  })) << "no stream after the others closed";
+  const auto deadline = std::chrono::steady_clock::now() + 3 * kTimeout;
+  int again = 0;
+  while (again != 200 && std::chrono::steady_clock::now() < deadline) {
+    RawRequest stream(sim.port, "GET /events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(sim.port) + "\r\n\r\n");
+    again = stream.status();
+    if (again != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a retry's pause
+  }
+  EXPECT_EQ(again, 200) << "no stream after the others closed";
 }
 
 TEST(SimulatorTest, APortInUseIsReportedAndEndsTheSimulator) {
