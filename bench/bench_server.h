@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "server/uisvr.h"
+#include "core/uisvr.h"
 #include "sim/device_root.h"
 
 namespace bench {

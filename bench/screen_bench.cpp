@@ -13,7 +13,7 @@
 #include "display/window.h"
 #include "keypad/dispatch.h"
 #include "platform/device.h"
-#include "server/uiconn.h"
+#include "core/uiconn.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench/bench_server.h"
-#include "server/uiconn.h"
+#include "core/uiconn.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "bench/bench_server.h"
-#include "server/packet.h"
+#include "core/packet.h"
 #include "store/md5.h"
 #include "store/registry.h"
 

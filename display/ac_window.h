@@ -2,7 +2,7 @@
 // redraw of the foreground connection's screen.
 #pragma once
 
-#include "server/uisvr.h"
+#include "core/uisvr.h"
 
 // The volume level shown by every refresh; negative: none (-1 at start).
 extern int show_vol_state;

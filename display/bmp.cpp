@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/device.h"
-#include "server/log.h"
+#include "core/log.h"
 
 namespace {
 

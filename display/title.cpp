@@ -5,7 +5,7 @@
 
 #include "display/bmp.h"
 #include "display/text_lines.h"
-#include "server/runtime.h"
+#include "runtime/runtime.h"
 
 void uisvr_load_title() {
   const char *number = getsyscfg("SIP_LOCAL_PHONE_NUM");

@@ -39,7 +39,7 @@
 #include "fuzz/fuzz_input.h"
 #include "keypad/keymap.h"
 #include "runtime/control.h"
-#include "server/uisvr.h"
+#include "core/uisvr.h"
 #include "server/uisvr_init.h"
 #include "fuzz/hardware.h"
 #include "sim/device_root.h"

@@ -11,9 +11,9 @@
 #include "platform/device.h"
 #include "power/bl.h"
 #include "power/oled.h"
-#include "server/log.h"
-#include "server/packet.h"
-#include "server/uiconn.h"
+#include "core/log.h"
+#include "core/packet.h"
+#include "core/uiconn.h"
 
 namespace {
 

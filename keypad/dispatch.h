@@ -5,7 +5,7 @@
 // connection.
 #pragma once
 
-#include "server/uisvr.h"
+#include "core/uisvr.h"
 
 // Socket callback of the keypad device: one scan-code byte per call.
 void uisvr_keypad_callback(void *ctx, int events);

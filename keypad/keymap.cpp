@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "runtime/clock.h"
-#include "store/reset.h"
+#include "reset/reset.h"
+#include "runtime/runtime.h"
 
 int fcn_pressed = 0;
 timeval tv1 = {};

@@ -9,7 +9,7 @@
 
 #include <sys/time.h>
 
-#include "server/uisvr.h"
+#include "core/uisvr.h"
 
 extern int fcn_pressed;     // the Fcn modifier is active
 extern timeval tv1;         // the last press of the reset key (or a too-short hold's release)

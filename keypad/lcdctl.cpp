@@ -5,7 +5,7 @@
 #include "display/ac_window.h"
 #include "keypad/textscreen.h"
 #include "power/bl.h"
-#include "server/log.h"
+#include "core/log.h"
 
 int menu_line_no = 0;
 int scroll_dir = 0;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "server/uisvr.h"
+#include "core/uisvr.h"
 
 extern int menu_line_no;  // the selected menu line as the scroll keys count it
 extern int scroll_dir;    // direction of the auto-repeat: 1 up, 0 down

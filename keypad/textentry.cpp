@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "display/ac_window.h"
-#include "server/log.h"
-#include "server/packet.h"
-#include "server/uiconn.h"
+#include "core/log.h"
+#include "core/packet.h"
+#include "core/uiconn.h"
 
 const char *const multitap_groups[12] = {"1",       "0+-",       "2abcABC", "3defDEF", "4ghiGHI", "5jklJKL",
                                          "6mnoMNO", "7pqrsPQRS", "8tuvTUV", "9wxyzWXYZ", "#@%&",  "*.,!?: "};

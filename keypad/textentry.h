@@ -4,7 +4,7 @@
 // another key. The password modes show every committed character as 'X'.
 #pragma once
 
-#include "server/uisvr.h"
+#include "core/uisvr.h"
 
 // The twelve groups of multi-tap entry, searched in this order; the first
 // character of each is the key that owns it.

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "server/uisvr.h"
+#include "core/uisvr.h"
 
 // Lines of `text`: each line break counts one, and so does each run of 27
 // characters without one.

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 
 #include "platform/device.h"
-#include "server/log.h"
+#include "core/log.h"
 
 int bl_fd = -1;
 

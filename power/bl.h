@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "server/uisvr.h"
+#include "core/uisvr.h"
 
 extern int bl_fd;  // /dev/gpio, opened on first use; -1 until then
 

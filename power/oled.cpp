@@ -4,7 +4,7 @@
 
 #include "display/window.h"
 #include "platform/device.h"
-#include "server/log.h"
+#include "core/log.h"
 
 int oled_timer = 0;
 int oled_step = 0;

@@ -9,21 +9,15 @@
 // of day and app_sleep run N times faster, so the simulator's browser test
 // sees the 30-second dim step in a few seconds. Unset, empty or not a valid
 // factor: 1, the plain system clock.
+//
+// The runtime's own side of the clock. The server uses only the time
+// functions of runtime/runtime.h; this header is for the runtime itself (and,
+// through runtime/control.h, for tests and the simulator).
 #pragma once
-
-#include <sys/time.h>
 
 #include <cstdint>
 
-// Milliseconds on the monotonic timer clock.
-int64_t clock_now_ms();
-
-// Time of day, as gettimeofday(tv, nullptr) gives it; follows the manual clock
-// in tests and the speed factor of a fast clock.
-int app_gettimeofday(struct timeval *tv);
-
-// Blocks for `seconds`; on the manual clock it moves the clock on instead.
-void app_sleep(unsigned seconds);
+#include "runtime/runtime.h"
 
 // The speed factor of the real clock (UISVR_CLOCK_SPEED), 1 by default.
 int clock_speed();

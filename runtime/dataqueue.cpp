@@ -1,7 +1,7 @@
 // Data queues: singly linked lists of item pointers; all zeros is empty.
 #include <cstdlib>
 
-#include "server/runtime.h"
+#include "runtime/runtime.h"
 
 struct dataqueue_node {
   dataqueue_node *next;  // the next newer item

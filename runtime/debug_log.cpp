@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "server/runtime.h"
+#include "runtime/runtime.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "server/runtime.h"
+#include "runtime/runtime.h"
 #include "store/registry.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "runtime/clock.h"
 #include "runtime/timer_list.h"
-#include "server/runtime.h"
+#include "runtime/runtime.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/device.h"
-#include "server/runtime.h"
+#include "runtime/runtime.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <csignal>
 #include <cstdio>
 
-#include "server/log.h"
-#include "server/runtime.h"
+#include "core/log.h"
+#include "runtime/runtime.h"
 #include "server/uisvr_init.h"
 
 int main(int argc, char **argv) {

@@ -15,9 +15,9 @@
 #include "platform/device.h"
 #include "power/bl.h"
 #include "power/oled.h"
-#include "server/command.h"
-#include "server/log.h"
-#include "server/uiconn.h"
+#include "commands/command.h"
+#include "core/log.h"
+#include "core/uiconn.h"
 
 namespace {
 
@@ -55,6 +55,7 @@ int uisvr_init() {
   ctx->listen_fd = fd;
   ctx->spare_fd = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   uiconn_set_command_handler(uiconn_process_cmd);
+  uiconn_set_refresh_handler(oled_refresh);
   register_sock(ctx->listen_fd, SOCK_EV_READ, ctx, uisvr_listen_callback);
 
   ac_windows_init();

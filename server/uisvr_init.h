@@ -2,7 +2,7 @@
 // the keypad, the timers and every callback.
 #pragma once
 
-#include "server/uisvr.h"
+#include "core/uisvr.h"
 
 // 0 on success, -1 when start-up stopped part way (what was registered
 // before the failure keeps being served).

@@ -9,7 +9,7 @@
 #include "platform/vdev_wire.h"
 #include "sim/partition_image.h"
 #include "store/registry.h"
-#include "store/reset.h"
+#include "reset/reset.h"
 #include "tests/keypad/keypad_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "server/runtime.h"
+#include "runtime/runtime.h"
 
 TEST(DataqueueTest, ZeroFilledIsEmptyAndItemsLeaveInOrder) {
   dataqueue q{};

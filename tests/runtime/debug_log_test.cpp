@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "server/runtime.h"
+#include "runtime/runtime.h"
 
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;

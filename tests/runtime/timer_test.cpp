@@ -6,7 +6,7 @@
 
 #include "runtime/clock.h"
 #include "runtime/control.h"
-#include "server/runtime.h"
+#include "runtime/runtime.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "server/runtime.h"
+#include "runtime/runtime.h"
 
 namespace {
 

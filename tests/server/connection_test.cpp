@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "runtime/control.h"
-#include "server/packet.h"
-#include "server/uiconn.h"
+#include "core/packet.h"
+#include "core/uiconn.h"
 #include "tests/support/server_fixture.h"
 
 namespace {

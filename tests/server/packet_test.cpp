@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "server/packet.h"
+#include "core/packet.h"
 
 namespace {
 

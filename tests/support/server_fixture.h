@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "server/uisvr.h"
+#include "core/uisvr.h"
 #include "sim/device_root.h"
 
 namespace uitest {

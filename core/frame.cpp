@@ -1,4 +1,4 @@
-#include "server/frame.h"
+#include "core/frame.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "server/log.h"
+#include "core/log.h"
 
 namespace {
 

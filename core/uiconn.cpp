@@ -2,14 +2,14 @@
 //
 // Client sockets are non-blocking, so no client can stall the server: a
 // frame that arrives in pieces is carried on by later readable events
-// (server/frame.h). At most one frame is read per readable event; the
+// (core/frame.h). At most one frame is read per readable event; the
 // level-triggered loop brings the next.
 //
 // While packets are queued the socket is watched for writability alone, so
 // the client's further commands wait until its replies are out. One packet is
 // written per writable event; a packet written in part keeps its place at the
 // head and resumes at the next writable event.
-#include "server/uiconn.h"
+#include "core/uiconn.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -21,10 +21,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/ac_window.h"
-#include "server/frame.h"
-#include "server/log.h"
-#include "server/packet.h"
+#include "core/frame.h"
+#include "core/log.h"
+#include "core/packet.h"
 
 namespace {
 
@@ -33,6 +32,7 @@ constexpr const char *MODULE = "uisvr";
 void discard_frame(uiconn_rec *, int) {}
 
 frame_handler g_command = discard_frame;
+refresh_handler g_refresh = nullptr;
 
 bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
 
@@ -67,6 +67,8 @@ void uiconn_write_next(uiconn_rec *conn) {
 }  // namespace
 
 void uiconn_set_command_handler(frame_handler handler) { g_command = handler != nullptr ? handler : discard_frame; }
+
+void uiconn_set_refresh_handler(refresh_handler handler) { g_refresh = handler; }
 
 namespace {
 
@@ -247,7 +249,7 @@ void uiconn_close(uiconn_rec *conn) {
     ctx->base_conn = ctx->fg_conn;
     while (ctx->base_conn != nullptr && ctx->base_conn->next != nullptr) ctx->base_conn = ctx->base_conn->next;
   }
-  if (ctx->fg_conn != nullptr) oled_refresh(ctx);
+  if (ctx->fg_conn != nullptr && g_refresh != nullptr) g_refresh(ctx);
   if (ctx->fg_conn == nullptr) ctx->base_conn = nullptr;
   if (ctx->listen_paused) {
     if (ctx->spare_fd < 0) ctx->spare_fd = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -3,6 +3,10 @@
 // queues, the system configuration look-up and the debug log.
 #pragma once
 
+#include <sys/time.h>
+
+#include <cstdint>
+
 // Socket event bits, in the mask given to register_sock and in the events
 // handed to a socket callback.
 enum {
@@ -66,6 +70,18 @@ void dataqueue_empty(dataqueue *q);           // releases the queue's own links
 // The value of system configuration `key`, or null when it is not set. The
 // string stays valid until the next look-up of the same key.
 const char *getsyscfg(const char *key);
+
+// Time, from the runtime's one clock: real in the server, manual in tests
+// (runtime/control.h), or faster (UISVR_CLOCK_SPEED, see runtime/clock.h).
+// Milliseconds on the monotonic timer clock.
+int64_t clock_now_ms();
+
+// Time of day, as gettimeofday(tv, nullptr) gives it; follows the manual clock
+// in tests and the speed factor of a fast clock.
+int app_gettimeofday(struct timeval *tv);
+
+// Blocks for `seconds`; on the manual clock it moves the clock on instead.
+void app_sleep(unsigned seconds);
 
 // Debug log levels.
 enum {

@@ -2,7 +2,7 @@
 // counters of the system configuration are kept, and the service controller
 // is asked to reboot the terminal. It all runs inside the key event that
 // started it; the panel tells what is happening.
-#include "store/reset.h"
+#include "reset/reset.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,8 +16,7 @@
 #include "display/markup.h"
 #include "display/window.h"
 #include "platform/device.h"
-#include "runtime/clock.h"
-#include "server/runtime.h"
+#include "runtime/runtime.h"
 #include "store/registry.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // so that whatever follows stays in the socket for the next call.
 #pragma once
 
-#include "server/uisvr.h"
+#include "core/uisvr.h"
 
 enum frame_result {
   FRAME_WAIT,    // nothing more to read now (a frame may have run)

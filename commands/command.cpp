@@ -4,7 +4,7 @@
 // The frame's payload buffer (announced length + 128 zero bytes) becomes the
 // connection's text for the screen commands; every other command leaves it
 // to be released by the caller.
-#include "server/command.h"
+#include "commands/command.h"
 
 #include <strings.h>
 
@@ -22,9 +22,9 @@
 #include "keypad/textentry.h"
 #include "keypad/textscreen.h"
 #include "power/oled.h"
-#include "server/log.h"
-#include "server/packet.h"
-#include "server/uiconn.h"
+#include "core/log.h"
+#include "core/packet.h"
+#include "core/uiconn.h"
 
 namespace {
 

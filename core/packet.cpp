@@ -1,4 +1,4 @@
-#include "server/packet.h"
+#include "core/packet.h"
 
 #include <cstdlib>
 #include <cstring>

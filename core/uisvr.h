@@ -1,11 +1,11 @@
 // The server's records: the server context and the client connection with
 // its screen state. Plain data only, so that every subsystem can read them;
-// the operations on connections are in server/uiconn.h.
+// the operations on connections are in core/uiconn.h.
 #pragma once
 
 #include <cstdint>
 
-#include "server/runtime.h"
+#include "runtime/runtime.h"
 
 // Screen modes of a connection. Modes 4 to 7 take input; 6 to 8 are drawn
 // without the title bar.

@@ -2,6 +2,6 @@
 // module and the line go with every message.
 #pragma once
 
-#include "server/runtime.h"
+#include "runtime/runtime.h"
 
 #define SVR_LOG(module, level, ...) __debug_log((level), __func__, (module), __LINE__, __VA_ARGS__)

@@ -2,13 +2,19 @@
 // closing. The list of connections runs newest first from fg_conn.
 #pragma once
 
-#include "server/frame.h"
-#include "server/uisvr.h"
+#include "core/frame.h"
+#include "core/uisvr.h"
 
 // What a complete command frame runs: the command layer, set at start-up so
 // that the connections need not know the commands (until then frames are
 // read and discarded).
 void uiconn_set_command_handler(frame_handler handler);
+
+// What a close calls to redraw the panel for the connection now in front
+// (oled_refresh of the display, which lies above the connections: start-up
+// wires it). Until then a close redraws nothing.
+using refresh_handler = void (*)(uisvr_ctx *ctx);
+void uiconn_set_refresh_handler(refresh_handler handler);
 
 // Socket callback of the listening socket: accepts one client.
 void uisvr_listen_callback(void *ctx, int events);

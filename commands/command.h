@@ -1,7 +1,7 @@
 // Client commands: what a complete command frame does.
 #pragma once
 
-#include "server/uisvr.h"
+#include "core/uisvr.h"
 
 // Runs the command `letter` whose frame has just been read: the payload is in
 // conn->frame_payload (frame_length + PAYLOAD_SLACK bytes, zero-filled,
