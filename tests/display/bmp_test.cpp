@@ -11,7 +11,7 @@
 #include "display/bmp.h"
 #include "sim/panel_bmp.h"
 #include "sim/partition_image.h"
-#include "tests/display/display_fixture.h"
+#include "tests/support/display_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "display/markup.h"
 #include "display/text_lines.h"
-#include "tests/display/display_fixture.h"
+#include "tests/support/display_fixture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "display/markup.h"
 #include "platform/vdev_wire.h"
 #include "sim/panel_bmp.h"
-#include "tests/display/display_fixture.h"
+#include "tests/support/display_fixture.h"
 #include "tests/support/server_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "client/uiclient.h"
-#include "tests/display/display_fixture.h"
+#include "tests/support/display_fixture.h"
 
 namespace {
 

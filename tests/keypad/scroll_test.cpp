@@ -9,7 +9,7 @@
 #include "keypad/dispatch.h"
 #include "keypad/lcdctl.h"
 #include "keypad/textscreen.h"
-#include "tests/keypad/keypad_fixture.h"
+#include "tests/support/keypad_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "keypad/textentry.h"
-#include "tests/keypad/keypad_fixture.h"
+#include "tests/support/keypad_fixture.h"
 
 namespace {
 

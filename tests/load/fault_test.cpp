@@ -9,7 +9,7 @@
 #include "platform/vdev_wire.h"
 #include "sim/partition_image.h"
 #include "store/registry.h"
-#include "tests/keypad/keypad_fixture.h"
+#include "tests/support/keypad_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/vdev_wire.h"
 #include "power/oled.h"
-#include "tests/keypad/keypad_fixture.h"
+#include "tests/support/keypad_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "sim/partition_image.h"
 #include "store/registry.h"
 #include "reset/reset.h"
-#include "tests/keypad/keypad_fixture.h"
+#include "tests/support/keypad_fixture.h"
 
 namespace {
 

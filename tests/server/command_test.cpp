@@ -12,7 +12,7 @@
 #include "keypad/lcdctl.h"
 #include "power/oled.h"
 #include "runtime/control.h"
-#include "tests/display/display_fixture.h"
+#include "tests/support/display_fixture.h"
 #include "tests/support/server_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "runtime/control.h"
-#include "tests/display/display_fixture.h"
+#include "tests/support/display_fixture.h"
 #include "tests/support/server_fixture.h"
 
 namespace uitest {
