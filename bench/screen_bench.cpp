@@ -37,7 +37,7 @@ void bench::worked_example() {
   conn->input = static_cast<char *>(calloc(conn->input_size, 1));
   strcpy(conn->input, "2001");
   conn->keybuf = static_cast<char *>(calloc(KEYBUF_SIZE, 1));
-  conn->input_method = 1;
+  conn->input_method = INPUT_METHOD_DTMF;
 }
 
 // The floor: a screen of pixels converted into the frame, the frame written.
@@ -48,15 +48,15 @@ __attribute__((noinline)) void bench::floor_frame() {
     for (int k = 0; k < SCREEN_WIDTH * SCREEN_HEIGHT; ++k) pixels[k] = static_cast<colour>(k * 2654435761u & 0xffffff);
     made = true;
   }
-  uint8_t *p = shadow_fb;
+  uint8_t *p = fb_row(SCREEN_HEIGHT - 1);  // the top row; the rows follow it
   for (colour c : pixels) {
     p[0] = colour_red6(c);
     p[1] = colour_green6(c);
     p[2] = colour_blue6(c);
     p += 3;
   }
-  benchmark::DoNotOptimize(shadow_fb);
-  dev_write(oled_fd, shadow_fb, FB_BYTES);
+  benchmark::DoNotOptimize(p);
+  dev_write(get_oled_fd(), shadow_frame(), FB_BYTES);
 }
 
 __attribute__((noinline)) void bench::refresh_worked_example() { oled_refresh(server().ctx); }

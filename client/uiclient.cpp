@@ -11,11 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 
+// Header only: the client library links nothing of the server.
+#include "platform/unix_address.h"
+
 namespace {
 
 constexpr const char *SOCKET_PATH = "/tmp/uisvr.0";
-constexpr int PRESET_MIN = 1;   // the server ignores any other 'L' count
-constexpr int PRESET_MAX = 59;
 
 // send(2) until all of `len` is out. EINTR is retried; a full non-blocking
 // socket is waited for, so the frame is never cut short.
@@ -50,13 +51,8 @@ std::string uiclient_socket_path() {
 
 int uiclient_connect(const char *path) {
   std::string where = (path == nullptr || path[0] == '\0') ? uiclient_socket_path() : path;
-  sockaddr_un addr{};
-  if (where.size() >= sizeof(addr.sun_path)) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
-  addr.sun_family = AF_UNIX;
-  memcpy(addr.sun_path, where.c_str(), where.size() + 1);
+  sockaddr_un addr;
+  if (unix_address(where.c_str(), &addr) < 0) return -1;
 
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
@@ -113,7 +109,7 @@ int uiclient_method(int fd, uiclient_input_method method) {
 int uiclient_get(int fd) { return uiclient_send_frame(fd, 'G', ""); }
 
 int uiclient_preset(int fd, int count) {
-  if (count < PRESET_MIN || count > PRESET_MAX) {
+  if (count < UICLIENT_PRESET_MIN || count > UICLIENT_PRESET_MAX) {
     errno = EINVAL;
     return -1;
   }

@@ -132,8 +132,14 @@ int uiclient_get(int fd);
 // screen text, for a prompt that shows a default value at its end (the
 // characters are not repeated on the input line). `count` goes as decimal
 // text. Only from the foreground; no redraw. -1 with EINVAL unless `count`
-// is 1 to 59, the server's range.
+// is UICLIENT_PRESET_MIN to UICLIENT_PRESET_MAX, the server's range.
 int uiclient_preset(int fd, int count);
+
+// The counts 'L' takes: the server ignores any other. The server keeps the
+// same limit as PRESET_MAX of its commands; its headers are not installed
+// with the client, so the value is written here too.
+constexpr int UICLIENT_PRESET_MIN = 1;
+constexpr int UICLIENT_PRESET_MAX = 59;
 
 // 'm': sets the input line and the typed text to `text` (shown as "X"s on a
 // password screen) and redraws. Up to 187 characters.

@@ -28,8 +28,13 @@
 
 namespace {
 
+// The source module of the log lines: the server operations log as "uisvr",
+// a fixed text that log readers match.
 constexpr const char *MODULE = "uisvr";
-constexpr int PRESET_MAX = 59;  // characters 'L' may take from the text
+// Characters 'L' may take from the text. The client library keeps the same
+// value as UICLIENT_PRESET_MAX (client/uiclient.h), since it cannot include
+// the server's headers.
+constexpr int PRESET_MAX = 59;
 
 // Status icon codes of 'B'.
 enum { ICON_MUTE = 2, ICON_VOLUME = 3, ICON_CALL = 4 };
@@ -71,7 +76,7 @@ void cmd_menu(uiconn_rec *conn) {
   conn->cursor_pos = 0;
   conn->text = take_payload(conn);
   conn->menu_lines = line_count(conn->text);
-  menu_line_no = 1;
+  set_menu_line_no(1);
   if (detect_if_have_menu_choice(conn->text)) {
     line_down(conn);
     if (is_foreground(conn)) show_menu(conn->text, nullptr);
@@ -103,7 +108,7 @@ void cmd_input(uiconn_rec *conn, int mode) {
   conn->input = input;
   conn->input_size = static_cast<int>(input_size);
   conn->keybuf = keybuf;
-  conn->input_method = 1;
+  conn->input_method = INPUT_METHOD_DTMF;
   conn->pending_char = 0;
   free(conn->text);
   conn->text = take_payload(conn);
@@ -118,7 +123,7 @@ void cmd_input(uiconn_rec *conn, int mode) {
 void cmd_get(uiconn_rec *conn) {
   uisvr_ctx *ctx = conn->server;
   if (!is_foreground(conn) || conn->keybuf == nullptr) return;
-  if (conn->input_method == 2) {
+  if (conn->input_method == INPUT_METHOD_ALPHABET) {
     stop_timer(ctx->char_timer);
     char_input(ctx);
   }
@@ -138,8 +143,8 @@ void cmd_preset(uiconn_rec *conn, const char *payload) {
 
 // 'S': the entry method; anything but the two words changes nothing.
 void cmd_method(uiconn_rec *conn, const char *payload) {
-  if (strcmp(payload, "ALPHABET") == 0) conn->input_method = 2;
-  if (strcmp(payload, "DTMF") == 0) conn->input_method = 1;
+  if (strcmp(payload, "ALPHABET") == 0) conn->input_method = INPUT_METHOD_ALPHABET;
+  if (strcmp(payload, "DTMF") == 0) conn->input_method = INPUT_METHOD_DTMF;
 }
 
 // 'm': sets the input line and the typed text; masked in the password modes.
@@ -173,24 +178,26 @@ void cmd_icon(const char *payload) {
   switch (code) {
     case ICON_MUTE:
       if (value == 1)
-        load_image_to_window("/usr/etc/icon/mute.bmp", mute_window);
+        load_image_to_window("/usr/etc/icon/mute.bmp", get_mute_window());
       else
-        clear_window(mute_window);
+        clear_window(get_mute_window());
       break;
     case ICON_VOLUME:
-      show_vol_state = static_cast<int8_t>(value);
-      fprintf(stderr, "vol state=%d\n", show_vol_state);
-      if (show_vol_state >= 0) show_vol_icon(value);
+      set_show_vol_state(static_cast<int8_t>(value));
+      fprintf(stderr, "vol state=%d\n", get_show_vol_state());
+      if (get_show_vol_state() >= 0) show_vol_icon(value);
       break;
     case ICON_CALL:
       if (value == 1)
-        load_image_to_window("/usr/etc/icon/call.bmp", pending_window);
+        load_image_to_window("/usr/etc/icon/call.bmp", get_pending_window());
       else
-        clear_window(pending_window);
+        clear_window(get_pending_window());
       break;
     default:
       break;
   }
+  // Named for the command operation, not this helper: the line has always
+  // read so, and clients' logs are matched on it.
   fprintf(stderr, "%s:%s:%d: sync fb\n", MODULE, "uiconn_process_cmd", __LINE__);
   sync_fb();
 }
@@ -198,7 +205,7 @@ void cmd_icon(const char *payload) {
 // 'W': the wallpaper becomes the background picture; the title bar is
 // redrawn over it. The panel sees it with the next frame.
 void cmd_wallpaper() {
-  load_image_to_window("/usr/etc/icon/wallpaper.bmp", root);
+  load_image_to_window("/usr/etc/icon/wallpaper.bmp", get_root());
   uisvr_load_title();
 }
 

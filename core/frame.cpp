@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char *MODULE = "uisvr";
+constexpr const char *MODULE = "uisvr";  // the server operations' source module (a fixed text)
 
 // The length characters as atoi reads them: white space, a sign, digits up
 // to the first other character or the end of what arrived.

@@ -3,6 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/uisvr.h"
+
+namespace {
+
+constexpr int TYPE_BYTES = FRAME_HEADER - FRAME_LENGTH_DIGITS;  // the type letter, before the length field
+
+}  // namespace
+
 int fill_packet(int type, const char *str, char **out) {
   char *buf = static_cast<char *>(malloc(PACKET_BUFFER));
   if (buf == nullptr) return -1;
@@ -11,13 +19,13 @@ int fill_packet(int type, const char *str, char **out) {
     free(buf);
     return -1;
   }
-  memset(buf, 0, len + 6);
+  memset(buf, 0, FRAME_HEADER + len + 1);
   buf[0] = static_cast<char>(type);
   // The field starts as "0000"; the digits overwrite its right end.
-  memcpy(buf + 1, "0000", 4);
-  char *digit = buf + 4;
+  memcpy(buf + TYPE_BYTES, "0000", FRAME_LENGTH_DIGITS);
+  char *digit = buf + FRAME_HEADER - 1;
   for (size_t n = len; n > 0; n /= 10) *digit-- = static_cast<char>('0' + n % 10);
-  memcpy(buf + 5, str, len + 1);
+  memcpy(buf + FRAME_HEADER, str, len + 1);
   *out = buf;
-  return static_cast<int>(len) + 5;
+  return static_cast<int>(len) + FRAME_HEADER;
 }

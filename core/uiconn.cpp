@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr const char *MODULE = "uisvr";
+constexpr const char *MODULE = "uisvr";  // the server operations' source module (a fixed text)
 
 void discard_frame(uiconn_rec *, int) {}
 

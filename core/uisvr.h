@@ -24,6 +24,13 @@ constexpr bool mode_is_input(int mode) { return mode >= MODE_INPUT && mode <= MO
 constexpr bool mode_is_password(int mode) { return mode == MODE_PASSWORD || mode == MODE_PASSWORD_FULL; }
 constexpr bool mode_is_full_screen(int mode) { return mode >= MODE_INPUT_FULL && mode <= MODE_TEXT_FULL; }
 
+// Text entry methods of an input screen (`input_method`).
+enum {
+  INPUT_METHOD_NONE = 0,      // before any input screen
+  INPUT_METHOD_DTMF = 1,      // each key as typed: digits, '*', '#'
+  INPUT_METHOD_ALPHABET = 2,  // multi-tap letters
+};
+
 constexpr int SCREEN_ROWS = 7;        // text screen rows
 constexpr int SCREEN_COLS = 26;       // text screen columns
 constexpr int SCREEN_SIZE = SCREEN_ROWS * SCREEN_COLS;
@@ -80,7 +87,7 @@ struct uiconn_rec {
   uint8_t key_len;            // committed typed characters in keybuf
   char *keybuf;               // typed characters, KEYBUF_SIZE bytes (owned), or null
   uint8_t pending_char;       // multi-tap character awaiting commit, 0 for none
-  int input_method;           // 1 DTMF, 2 ALPHABET multi-tap, 0 before any input screen
+  int input_method;           // INPUT_METHOD_DTMF, _ALPHABET, or _NONE before any input screen
   int tap_count;              // taps on the current multi-tap key
   int menu_lines;             // lines of the menu text
   uiconn_rec *next;           // the next older connection

@@ -1,18 +1,22 @@
 #include "display/ac_window.h"
 
-#include <fcntl.h>
-
 #include <cstdio>
 #include <cstdlib>
 
 #include "display/bmp.h"
 #include "display/markup.h"
 #include "display/window.h"
-#include "platform/device.h"
-
-int show_vol_state = -1;
 
 namespace {
+
+int show_vol_state = -1;             // the volume level every refresh shows; negative: none
+window *title_window = nullptr;      // the title bar
+window *mute_window = nullptr;       // mute icon in the title bar
+window *vol_window = nullptr;        // the volume box
+window *pending_window = nullptr;    // call icon in the title bar
+
+// The source module of this file's trace lines (a fixed text).
+constexpr const char *MODULE = "ac_window";
 
 constexpr colour VOL_BOX = 0x654321;
 constexpr colour VOL_ON = 0xff0000;
@@ -20,12 +24,26 @@ constexpr colour VOL_OFF = 0x00ff00;
 
 }  // namespace
 
+int get_show_vol_state() { return show_vol_state; }
+
+void set_show_vol_state(int state) { show_vol_state = state; }
+
+window *get_title_window() { return title_window; }
+
+window *get_mute_window() { return mute_window; }
+
+window *get_pending_window() { return pending_window; }
+
+window *get_vol_window() { return vol_window; }
+
 void ac_windows_init() {
-  oled_fd = dev_open("/dev/glcd", O_RDWR);
+  int oled_fd = open_oled();
   if (oled_fd < 0) exit(1);
   set_oled_default(oled_fd);
-  root = create_window(0, 0, 160, 128, COLOUR_NONE, COLOUR_NONE, nullptr, "root", 0, 0);
-  title_window = create_window(0, 110, 160, 18, COLOUR_NONE, 0, nullptr, "title", 0, 1);
+  window *root = create_window(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, COLOUR_NONE, COLOUR_NONE, nullptr, "root", 0, 0);
+  set_root(root);
+  title_window = create_window(0, TITLE_BOTTOM, SCREEN_WIDTH, SCREEN_HEIGHT - TITLE_BOTTOM, COLOUR_NONE, 0, nullptr,
+                               "title", 0, 1);
   mute_window = create_window(144, 112, 16, 16, COLOUR_NONE, COLOUR_NONE, title_window, "mute", 0, 0);
   vol_window = create_window(44, 48, 72, 18, VOL_BOX, COLOUR_NONE, root, "vol", 0, 0);
   pending_window = create_window(128, 112, 16, 16, COLOUR_NONE, COLOUR_NONE, title_window, "pending", 0, 0);
@@ -51,7 +69,7 @@ void oled_refresh(uisvr_ctx *ctx) {
     fprintf(stderr, "oled_refresh(): show vol icon\n");
     show_vol_icon(show_vol_state & 0xff);
   }
-  fprintf(stderr, "%s:%s:%d: sync fb\n", "ac_window", "oled_refresh", __LINE__);
+  fprintf(stderr, "%s:%s:%d: sync fb\n", MODULE, __func__, __LINE__);
   sync_fb();
 }
 

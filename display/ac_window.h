@@ -4,8 +4,19 @@
 
 #include "core/uisvr.h"
 
-// The volume level shown by every refresh; negative: none (-1 at start).
-extern int show_vol_state;
+#include "display/window.h"
+
+// `show_vol_state`: the volume level shown by every refresh; negative: none
+// (-1 at start).
+int get_show_vol_state();
+void set_show_vol_state(int state);
+
+// The long-lived windows of the start screen, made by ac_windows_init (null
+// before): the title bar and, in it, the mute and call icons; the volume box.
+window *get_title_window();
+window *get_mute_window();
+window *get_pending_window();
+window *get_vol_window();
 
 // Opens the panel (the process ends with status 1 if it cannot), makes the
 // long-lived windows and shows the start picture.

@@ -37,7 +37,7 @@ int getBMPdata(bmp_info *info, const char *path, int header_only) {
   }
   int data_offset = getImageInfo(fd, 10, 4);
   if (data_offset < 0) {
-    printf("get image info failed!");
+    printf("get image info failed!");  // fixed text: standard output, no newline
     dev_close(fd);
     return -1;
   }

@@ -11,13 +11,16 @@
 #include "display/text_lines.h"
 #include "display/title.h"
 
-int notify_height = 0;
-
 namespace {
 
-constexpr colour WHITE = 0xffffff;
-constexpr colour BLACK = 0;
-constexpr int TITLE_BOTTOM = 110;  // first screen row of the title bar
+// The source module of this file's trace line: the markup was once part of
+// the window code, and the line's text is fixed, so it keeps that name.
+constexpr const char *MODULE = "window";
+
+int notify_height = 0;          // height of the notification band drawn last
+text_line line_notify[LINE_LIST];  // the notification band
+text_line line_disp[LINE_LIST];    // the display area
+text_line menu_line[LINE_LIST];    // a menu
 
 const font_info *prefix_font(std::string_view prefix) {
   if (prefix == "<L") return large_font;
@@ -98,6 +101,16 @@ const font_info *font_for_length(int length) {
 
 }  // namespace
 
+int get_notify_height() { return notify_height; }
+
+void set_notify_height(int height) { notify_height = height; }
+
+const text_line *get_line_notify() { return line_notify; }
+
+const text_line *get_line_disp() { return line_disp; }
+
+const text_line *get_menu_line() { return menu_line; }
+
 void show_string(const char *text, const char *input, int full_screen) {
   clear_lines(line_disp);
   clear_lines(line_notify);
@@ -123,11 +136,10 @@ void draw_notify_window() {
   int n = line_list_length(line_notify);
   for (int k = 0; k < n; ++k) line_notify[k].font = small_font;
   notify_height = n * (small_font->height + 2) + 2;
-  notify_window = create_area(0, 0, SCREEN_WIDTH, notify_height, BLACK, WHITE, "notify");
+  window *notify_window = create_area(0, 0, SCREEN_WIDTH, notify_height, BLACK, WHITE, "notify");
   if (notify_window == nullptr) return;
   draw_lines(line_notify, notify_window);
   destroy_window(notify_window);
-  notify_window = nullptr;
 }
 
 void draw_disp_window(int full_screen) {
@@ -135,11 +147,10 @@ void draw_disp_window(int full_screen) {
   int n = line_list_length(line_disp);
   for (int k = 0; k < n; ++k) line_disp[k].font = font_for_length(line_disp[k].length);
   int height = (full_screen != 0 ? SCREEN_HEIGHT : TITLE_BOTTOM) - notify_height;
-  disp_window = create_area(0, notify_height, SCREEN_WIDTH, height, COLOUR_NONE, BLACK, "disp");
+  window *disp_window = create_area(0, notify_height, SCREEN_WIDTH, height, COLOUR_NONE, BLACK, "disp");
   if (disp_window == nullptr) return;
   draw_lines(line_disp, disp_window);
   destroy_window(disp_window);
-  disp_window = nullptr;
 }
 
 void show_menu(const char *text, const char *input) {
@@ -174,14 +185,13 @@ void show_menu(const char *text, const char *input) {
     rest.remove_prefix(end + 1);
   }
 
-  disp_window = create_area(0, notify_height, SCREEN_WIDTH, SCREEN_HEIGHT - notify_height, COLOUR_NONE, BLACK,
-                            "disp");
+  window *disp_window = create_area(0, notify_height, SCREEN_WIDTH, SCREEN_HEIGHT - notify_height, COLOUR_NONE,
+                                    BLACK, "disp");
   if (disp_window != nullptr) {
     draw_lines(menu_line, disp_window);
     destroy_window(disp_window);
-    disp_window = nullptr;
   }
   free(joined);
-  fprintf(stderr, "%s:%s:%d: sync fb\n", "window", "show_menu", __LINE__);
+  fprintf(stderr, "%s:%s:%d: sync fb\n", MODULE, __func__, __LINE__);
   sync_fb();
 }

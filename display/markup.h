@@ -8,7 +8,20 @@
 // area above it chooses each line's font by its length.
 #pragma once
 
-extern int notify_height;  // height of the notification band drawn last
+struct text_line;  // display/text_lines.h
+
+// `notify_height`: the height of the notification band drawn last (0 before
+// the first); the display and menu areas start above it.
+int get_notify_height();
+// Sets it as a band of that height would; for tests and fuzzing.
+void set_notify_height(int height);
+
+// The line lists this file fills and draws, `line_notify` (the notification
+// band), `line_disp` (the display area) and `menu_line` (a menu), each
+// LINE_LIST entries, read-only.
+const text_line *get_line_notify();
+const text_line *get_line_disp();
+const text_line *get_menu_line();
 
 // Parses `text` into the line lists, appends `input` to the line the
 // directive names, and draws the notification band and the display area

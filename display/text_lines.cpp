@@ -4,14 +4,7 @@
 
 #include <cstring>
 
-text_line line_notify[LINE_LIST];
-text_line line_disp[LINE_LIST];
-text_line menu_line[LINE_LIST];
-
 namespace {
-
-constexpr colour WHITE = 0xffffff;
-constexpr colour BLACK = 0;
 
 // The pixel of `source` at screen position (x, y); black off the source.
 colour source_pixel(const window *source, int x, int y) {
@@ -45,7 +38,7 @@ void draw_glyph(unsigned char c, int x, int bottom, const font_info *font, colou
     if (bytes_per_row > 1) bits |= glyph[i * bytes_per_row + 1];
     // The frame-buffer row, addressed by screen column: a glyph cut at the
     // left edge starts before the row, and so before the buffer on the top row.
-    uint8_t *fb_row = shadow_fb + 3 * SCREEN_WIDTH * (SCREEN_HEIGHT - 1 - y);
+    uint8_t *row = fb_row(y);
     const uint8_t *behind = nullptr;  // the source row at this screen row, by screen column
     int from = 0, to = 0;             // the screen columns the source covers
     if (background == COLOUR_NONE && source != nullptr) {
@@ -58,7 +51,7 @@ void draw_glyph(unsigned char c, int x, int bottom, const font_info *font, colou
       }
     }
     for (int j = j0; j < j1; ++j) {
-      uint8_t *q = fb_row + 3 * (x + j);
+      uint8_t *q = row + 3 * (x + j);
       const uint8_t *v;
       uint8_t converted[3];
       if (bits & (0x8000u >> j)) {
@@ -92,7 +85,7 @@ void draw_list(const text_line *lines, window *area, bool plain) {
   for (int k = 0; k < n; ++k) sum += lines[k].font->height;
   int margin = (area->height - sum) / 3;
   int top = area->y_last - margin;
-  const window *source = area->own_pixels != 0 ? area : root;
+  const window *source = area->own_pixels != 0 ? area : get_root();
   for (int k = 0; k < n; ++k) {
     const text_line &line = lines[k];
     const font_info *font = line.font;

@@ -19,10 +19,6 @@ struct text_line {
   char text[LINE_TEXT];    // the characters, terminated
 };
 
-extern text_line line_notify[LINE_LIST];  // the notification band
-extern text_line line_disp[LINE_LIST];    // the display area
-extern text_line menu_line[LINE_LIST];    // a menu
-
 // Fills glyph cell `cell` (a window of the font's size) with character `c`:
 // set bits take the cell's foreground, the rest its background or, when that
 // is COLOUR_NONE, the pixel of `source` at the same screen position.

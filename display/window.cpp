@@ -1,23 +1,19 @@
 // Windows and the shadow frame buffer.
 #include "display/window.h"
 
+#include <fcntl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/device.h"
 
-uint8_t shadow_fb[FB_BYTES];
-int oled_fd = -1;
-window *root = nullptr;
-window *title_window = nullptr;
-window *mute_window = nullptr;
-window *vol_window = nullptr;
-window *pending_window = nullptr;
-window *notify_window = nullptr;
-window *disp_window = nullptr;
-
 namespace {
+
+uint8_t shadow_fb[FB_BYTES];  // the panel's frame, rows from the top
+int oled_fd = -1;             // /dev/glcd, open for the life of the process
+window *root = nullptr;       // the whole screen, with the background picture
 
 // The part of a window row that lies on the screen: window columns [from, to)
 // and the frame-buffer row; false when the row is off the screen.
@@ -37,6 +33,23 @@ bool visible_row(const window *win, int i, row_span *span) {
 }
 
 }  // namespace
+
+uint8_t *fb_row(int y) { return shadow_fb + 3 * SCREEN_WIDTH * (SCREEN_HEIGHT - 1 - y); }
+
+const uint8_t *shadow_frame() { return shadow_fb; }
+
+void clear_shadow_fb() { memset(shadow_fb, 0, sizeof(shadow_fb)); }
+
+int open_oled() {
+  oled_fd = dev_open("/dev/glcd", O_RDWR);
+  return oled_fd;
+}
+
+int get_oled_fd() { return oled_fd; }
+
+window *get_root() { return root; }
+
+void set_root(window *win) { root = win; }
 
 // A window record with its rectangle, no pixel buffer yet; null when the
 // size is not positive or memory runs out.
@@ -162,6 +175,9 @@ void sync_fb() {
 }
 
 int set_oled_default(int fd) {
+  // Deliberately the other order than sync_fb's (last row, then last
+  // column): the panel has always been set up so; sync_fb sends its own area
+  // before every frame. Do not swap.
   int32_t block[5] = {0, 0, SCREEN_HEIGHT - 1, 0, SCREEN_WIDTH - 1};
   dev_ioctl(oled_fd, OLED_REQ_AREA, &block[1], 4 * sizeof(int32_t));
   if (dev_ioctl(fd, OLED_REQ_START_LINE, &block[0], sizeof(int32_t)) < 0) fprintf(stderr, "ioctl %m\n");

@@ -12,11 +12,14 @@
 constexpr int SCREEN_WIDTH = 160;
 constexpr int SCREEN_HEIGHT = 128;
 constexpr int FB_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT * 3;  // 61440
+constexpr int TITLE_BOTTOM = 110;  // first screen row of the title bar
 
 // A colour is 0x00RRGGBB. As a background, COLOUR_NONE (-1) means the window
 // has no fill of its own: the picture of the root window shows through.
 using colour = int32_t;
 constexpr colour COLOUR_NONE = -1;
+constexpr colour WHITE = 0xffffff;
+constexpr colour BLACK = 0;
 
 // Panel driver requests.
 enum {
@@ -45,17 +48,28 @@ struct window {
   uint8_t *panel;       // `pixels` in the panel's format, or null (owned; see window_panel)
 };
 
-extern uint8_t shadow_fb[FB_BYTES];  // the panel's frame, rows from the top
-extern int oled_fd;                  // /dev/glcd, open for the life of the process
+// The panel's frame, `shadow_fb`, rows from the top, is this file's. The
+// drawing code reaches it a row at a time: the frame-buffer row that shows
+// screen row `y` (0 to SCREEN_HEIGHT - 1), SCREEN_WIDTH * 3 bytes.
+uint8_t *fb_row(int y);
 
-// The long-lived windows of the start screen, and the areas being drawn.
-extern window *root;            // the whole screen; holds the background picture
-extern window *title_window;    // the title bar
-extern window *mute_window;     // mute icon in the title bar
-extern window *vol_window;      // the volume box
-extern window *pending_window;  // call icon in the title bar
-extern window *notify_window;   // the notification band while it is drawn
-extern window *disp_window;     // the display or menu area while it is drawn
+// The whole frame as it goes to the panel, FB_BYTES bytes.
+const uint8_t *shadow_frame();
+
+// Makes the whole frame black.
+void clear_shadow_fb();
+
+// Opens /dev/glcd as `oled_fd`, kept for the life of the process; the
+// descriptor, or -1.
+int open_oled();
+
+// `oled_fd`: the panel, -1 before open_oled.
+int get_oled_fd();
+
+// The whole screen's window, `root`, that holds the background picture and
+// shows through every transparent area; null until start-up sets it.
+window *get_root();
+void set_root(window *win);
 
 // A window filled with its background. With `inherit`, a negative colour
 // stands for the parent's. Null when memory runs out or the size is not

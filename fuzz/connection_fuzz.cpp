@@ -160,11 +160,8 @@ void check_sane() {
 // whatever ran before it.
 void restore_start_state() {
   uisvr_ctx *ctx = server().ctx;
-  fcn_pressed = 0;
-  stop_timer(ctx->fcn_timer);
-  hld_start = 0;
-  hld_inprogress = 0;
-  show_vol_state = -1;
+  keymap_reset_modifiers(ctx);
+  set_show_vol_state(-1);
 }
 
 }  // namespace

@@ -28,12 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   uint8_t choice = in.byte();
   fuzz::CString text(in.until_zero());
   fuzz::CString input(in.rest());
-  notify_height = fuzz::band_height(choice >> 2);
+  set_notify_height(fuzz::band_height(choice >> 2));
 
   show_string(text.get(), (choice & 2) != 0 ? input.get() : nullptr, choice & 1);
 
-  fuzz::check_lines(line_disp);
-  fuzz::check_lines(line_notify);
-  FUZZ_CHECK(notify_height >= 0 && notify_height <= SCREEN_HEIGHT);
+  fuzz::check_lines(get_line_disp());
+  fuzz::check_lines(get_line_notify());
+  FUZZ_CHECK(get_notify_height() >= 0 && get_notify_height() <= SCREEN_HEIGHT);
   return 0;
 }

@@ -27,11 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   uint8_t choice = in.byte();
   fuzz::CString text(in.until_zero());
   fuzz::CString input(in.rest());
-  notify_height = fuzz::band_height(choice >> 1);
+  set_notify_height(fuzz::band_height(choice >> 1));
 
   show_menu(text.get(), (choice & 1) != 0 ? input.get() : nullptr);
 
-  fuzz::check_lines(menu_line);
-  for (const text_line &line : menu_line) FUZZ_CHECK(line.length == 0 || line.font == small_font);
+  const text_line *lines = get_menu_line();
+  fuzz::check_lines(lines);
+  for (int k = 0; k < LINE_LIST; ++k) FUZZ_CHECK(lines[k].length == 0 || lines[k].font == small_font);
   return 0;
 }

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (header_only == 0) reads = rc == 0;
   }
 
-  for (window *win : {root, title_window, vol_window, mute_window, pending_window}) {
+  for (window *win : {get_root(), get_title_window(), get_vol_window(), get_mute_window(), get_pending_window()}) {
     size_t count = static_cast<size_t>(win->width) * static_cast<size_t>(win->height);
     std::vector<colour> before;
     if (!reads) before.assign(win->pixels, win->pixels + count);

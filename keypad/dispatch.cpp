@@ -17,8 +17,9 @@
 
 namespace {
 
+// The source module of the log lines: the keypad callback is a server
+// operation and logs as "uisvr", a fixed text that log readers match.
 constexpr const char *MODULE = "uisvr";
-
 
 bool send_key(uiconn_rec *conn, int key) {
   const char payload[2] = {static_cast<char>(key), '\0'};
@@ -28,7 +29,7 @@ bool send_key(uiconn_rec *conn, int key) {
 // 'S' and 'Y' on an input screen: the typed text, or the key itself when
 // nothing was typed.
 void finish(uisvr_ctx *ctx, uiconn_rec *conn, int key) {
-  if (conn->input_method == 2) {
+  if (conn->input_method == INPUT_METHOD_ALPHABET) {
     stop_timer(ctx->char_timer);
     char_input(ctx);
   }
@@ -40,8 +41,8 @@ void finish(uisvr_ctx *ctx, uiconn_rec *conn, int key) {
 void entry(uisvr_ctx *ctx, uiconn_rec *conn, int key) {
   if (process_input_key(conn, key) != 0) uisvr_update_screen(ctx);
   if (key == 'M' || key == 'B') stop_timer(ctx->char_timer);
-  if (key == '#' && conn->input_method == 1 && conn->keybuf != nullptr && conn->keybuf[0] != '\0') {
-    printf(" Filter the # in dial \n ");
+  if (key == '#' && conn->input_method == INPUT_METHOD_DTMF && conn->keybuf != nullptr && conn->keybuf[0] != '\0') {
+    printf(" Filter the # in dial \n ");  // fixed text, with its spaces and no newline at the end
     return;
   }
   send_key(conn, key);
@@ -55,7 +56,7 @@ void menu_scroll_key(uisvr_ctx *ctx, uiconn_rec *conn, int key) {
     menu_step_up(conn);
   uisvr_update_screen(ctx);
   set_cursor(ctx, conn->cursor_pos);
-  scroll_dir = key == 'u' ? 1 : 0;
+  set_scroll_dir(key == 'u' ? 1 : 0);
   start_timer(ctx->scroll_timer, TIMER_ONCE);
 }
 

@@ -6,13 +6,13 @@
 #include "reset/reset.h"
 #include "runtime/runtime.h"
 
-int fcn_pressed = 0;
-timeval tv1 = {};
-timeval tv2 = {};
-int hld_start = 0;
-int hld_inprogress = 0;
-
 namespace {
+
+int fcn_pressed = 0;     // the Fcn modifier is active
+timeval tv1 = {};        // the last press of the reset key (or a too-short hold's release)
+timeval tv2 = {};        // the last release of the reset key
+int hld_start = 0;       // toggled by each press of the reset key
+int hld_inprogress = 0;  // set by a digit-pad key while hld_start is set
 
 constexpr int SCAN_RESET = 0x03;
 constexpr int SCAN_RESET_RELEASE = 0x83;
@@ -38,7 +38,7 @@ constexpr key_entry KEYMAP[] = {
     {0x52, '2', 'g', false, true},  {0x53, '1', 'G', false, true},  {0x61, 'W', 0, false, false},
     {0x62, 'w', 0, false, false},   {0x71, 'r', 0, false, false},   {0x72, 'l', 0, false, false},
     {0x81, 'b', 0, false, false},   {0x82, 'Z', 0, false, false},   {0x91, 'A', 0, false, false},
-    {0x92, 193, 0, false, false},
+    {0x92, KEY_CLEAR_RELEASE, 0, false, false},
 };
 
 // Whether a press of the reset key was seen since the last release: only a
@@ -95,6 +95,22 @@ int reset_release() {
 }
 
 }  // namespace
+
+int get_fcn_pressed() { return fcn_pressed; }
+
+timeval get_tv1() { return tv1; }
+
+timeval get_tv2() { return tv2; }
+
+int get_hld_start() { return hld_start; }
+
+int get_hld_inprogress() { return hld_inprogress; }
+
+void keymap_reset_modifiers(uisvr_ctx *ctx) {
+  end_modifier(ctx);
+  hld_start = 0;
+  hld_inprogress = 0;
+}
 
 int keycode_vantoli(uisvr_ctx *ctx, int scan) {
   scan &= 0xff;

@@ -7,10 +7,13 @@
 #include "power/bl.h"
 #include "core/log.h"
 
-int menu_line_no = 0;
-int scroll_dir = 0;
-
 namespace {
+
+// The source module of the cursor trace (a fixed text).
+constexpr const char *MODULE = "lcdctl";
+
+int menu_line_no = 0;  // the selected menu line as the scroll keys count it
+int scroll_dir = 0;    // direction of the auto-repeat: 1 up, 0 down
 
 constexpr int TOP_SIX_ROWS = 155;  // cursor_pos of the sixth row's last cell
 
@@ -139,6 +142,12 @@ int line_up(uiconn_rec *conn) {
   return 0;
 }
 
+int get_menu_line_no() { return menu_line_no; }
+
+void set_menu_line_no(int line) { menu_line_no = line; }
+
+void set_scroll_dir(int dir) { scroll_dir = dir; }
+
 int lines_down(uiconn_rec *conn, int64_t n) { return line_steps(conn, n, true); }
 
 int lines_up(uiconn_rec *conn, int64_t n) { return line_steps(conn, n, false); }
@@ -170,7 +179,7 @@ void set_cursor(uisvr_ctx *ctx, int cursor_pos) {
   if (cursor_pos == 0) return;
   int row = (cursor_pos / SCREEN_COLS) & 0xff;
   if (row > SCREEN_ROWS - 1) row = SCREEN_ROWS - 1;
-  SVR_LOG("lcdctl", LOG_NOTICE, "y=%d %.26s", row, conn->screen + row * SCREEN_COLS);
+  SVR_LOG(MODULE, LOG_NOTICE, "y=%d %.26s", row, conn->screen + row * SCREEN_COLS);
 }
 
 void menu_scrolling(void *context) {

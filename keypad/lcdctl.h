@@ -6,8 +6,14 @@
 
 #include "core/uisvr.h"
 
-extern int menu_line_no;  // the selected menu line as the scroll keys count it
-extern int scroll_dir;    // direction of the auto-repeat: 1 up, 0 down
+// `menu_line_no`: the selected menu line as the scroll keys count it; a new
+// menu sets it to 1.
+int get_menu_line_no();
+void set_menu_line_no(int line);
+
+// `scroll_dir`: the direction of the menu auto-repeat, 1 up, 0 down; set by
+// the scroll key that starts it.
+void set_scroll_dir(int dir);
 
 // One step of the cursor down; 1 when it moved inside the top six rows.
 int line_down(uiconn_rec *conn);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "display/ac_window.h"
+#include "keypad/keymap.h"
 #include "core/log.h"
 #include "core/packet.h"
 #include "core/uiconn.h"
@@ -11,16 +12,15 @@
 const char *const multitap_groups[12] = {"1",       "0+-",       "2abcABC", "3defDEF", "4ghiGHI", "5jklJKL",
                                          "6mnoMNO", "7pqrsPQRS", "8tuvTUV", "9wxyzWXYZ", "#@%&",  "*.,!?: "};
 
-int clear_held = 0;
-
 namespace {
 
-constexpr const char *MODULE = "textentry";
+int clear_held = 0;  // the clear key is held (set by it, cleared by its release)
+
+constexpr const char *MODULE = "textentry";  // the source module of the trace
 constexpr int KEY_LEN_MAX = 59;     // above it no character is stored
 constexpr int DTMF_MAX = 32;        // digits of DTMF entry
 constexpr int MULTITAP_MAX = 47;    // above it multi-tap keys are ignored
-constexpr int KEY_CLEAR_RELEASE = 193;
-constexpr int KEY_CLEAR_RELEASE_2 = 210;
+constexpr int KEY_CLEAR_RELEASE_2 = 210;  // also taken as the clear key's release
 
 bool is_password(const uiconn_rec *conn) { return mode_is_password(conn->mode); }
 
@@ -53,6 +53,7 @@ void input_remove_last(uiconn_rec *conn) {
 
 void trace_input(const uiconn_rec *conn) {
   SVR_LOG(MODULE, LOG_TRACE, "CHECK POINT");
+  // Named for process_input_key, whose trace this is: a fixed text.
   if (!is_password(conn)) fprintf(stderr, "%s():%d: stext=%s\n", "process_input_key", __LINE__, conn->input);
 }
 
@@ -161,8 +162,8 @@ int process_input_key(uiconn_rec *conn, int key) {
   key &= 0xff;
   if (conn->keybuf == nullptr) return 1;
   if (is_entry_key(key)) {
-    if (conn->input_method == 1) return dtmf_key(conn, key);
-    if (conn->input_method == 2) return multitap_key(conn, key);
+    if (conn->input_method == INPUT_METHOD_DTMF) return dtmf_key(conn, key);
+    if (conn->input_method == INPUT_METHOD_ALPHABET) return multitap_key(conn, key);
     return 1;
   }
   if (key == 'C') return clear_key(conn);

@@ -10,8 +10,6 @@
 // character of each is the key that owns it.
 extern const char *const multitap_groups[12];
 
-extern int clear_held;  // the clear key is held (set by it, cleared by its release)
-
 // Applies key character `key` to the foreground connection's input line. 0
 // when it has redrawn the panel itself, 1 when the caller should.
 int process_input_key(uiconn_rec *conn, int key);

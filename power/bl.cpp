@@ -5,9 +5,9 @@
 #include "platform/device.h"
 #include "core/log.h"
 
-int bl_fd = -1;
-
 namespace {
+
+int bl_fd = -1;  // /dev/gpio, opened on first use; -1 until then
 
 constexpr const char *MODULE = "bl";
 constexpr unsigned long GPIO_REQ_SET = 1;

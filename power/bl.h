@@ -6,8 +6,6 @@
 
 #include "core/uisvr.h"
 
-extern int bl_fd;  // /dev/gpio, opened on first use; -1 until then
-
 // Drives the backlight line to `on` (1 on, 0 off); 0, or -1 when the GPIO
 // device cannot be opened or refuses the request.
 int back_light(uint8_t on);

@@ -5,9 +5,13 @@
 // countdown; while a client holds the lock, the panel dims but stays on.
 #pragma once
 
-extern int oled_timer;  // the 30000 ms countdown: oled_display_off
-extern int oled_step;   // 2 lit, 1 dimmed, 0 or below off
-extern int oled_lock;   // non-zero while a client holds the panel lock
+// Values of `oled_step`, the panel's place in the countdown; each step of
+// the countdown lowers it by one, so 0 and below are off.
+constexpr int OLED_STEP_LIT = 2;
+constexpr int OLED_STEP_DIMMED = 1;
+
+int get_oled_step();  // `oled_step`: OLED_STEP_LIT, OLED_STEP_DIMMED, or 0 or below: off
+int get_oled_lock();  // `oled_lock`: non-zero while a client holds the panel lock
 
 // Creates the countdown and lights the panel; once, at start-up, after the
 // panel has been opened.

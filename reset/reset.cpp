@@ -98,7 +98,7 @@ int reboot_device() {
   }
   constexpr ssize_t length = sizeof(REBOOT_COMMAND) - 1;
   if (dev_write(fd, REBOOT_COMMAND, length) != length) {
-    fprintf(stderr, "write occured error\n");  // the service's own spelling
+    fprintf(stderr, "write occured error\n");  // "occured" is fixed text: keep the spelling
     dev_close(fd);
     return -1;
   }
@@ -109,7 +109,7 @@ int reset_syscfg() {
   printf("!!!!!!  reset system config !!!!!!!!!!!\n");
   show("disp\n<MFactory Reset\n");
   if (reset() < 0) {
-    printf(" RESET syscfg fail !!!! \n ");
+    printf(" RESET syscfg fail !!!! \n ");  // fixed text, with its spaces and no newline at the end
     show("disp\n<MReset Failed\n\nnotify\n<M \n");
   } else {
     printf("Reset success\n");

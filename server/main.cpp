@@ -9,6 +9,12 @@
 #include "runtime/runtime.h"
 #include "server/uisvr_init.h"
 
+namespace {
+
+constexpr const char *MODULE = "main";  // the source module of main's log line (a fixed text)
+
+}  // namespace
+
 int main(int argc, char **argv) {
   // Every trace line appears at once, also in a file or a pipe.
   setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -20,7 +26,8 @@ int main(int argc, char **argv) {
   signal(SIGCHLD, SIG_IGN);
 
   app_init(argc, argv, 0, "uisvr");
-  if (uisvr_init() < 0) SVR_LOG("main", LOG_NOTICE, "UI sever initialize failed!\n");
+  // "sever" and the newline inside the message are fixed text: keep them.
+  if (uisvr_init() < 0) SVR_LOG(MODULE, LOG_NOTICE, "UI sever initialize failed!\n");
   app_run();
   return 0;
 }

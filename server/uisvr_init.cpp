@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char *MODULE = "uisvr";
+constexpr const char *MODULE = "uisvr";  // the server operations' source module (a fixed text)
 
 uisvr_ctx *g_ctx = nullptr;
 

@@ -135,7 +135,7 @@ TEST_F(DisplayTest, TheFirstStoredRowIsTheTopRow) {
   std::vector<uint32_t> pixels(160 * 128, 0x0000ff);
   for (int x = 0; x < 160; ++x) pixels[x] = 0xff0000;
   sim::write_panel_bmp(root->file("/usr/etc/icon/rows.bmp"), 160, 128, pixels);
-  load_image_to_window("/usr/etc/icon/rows.bmp", ::root);
+  load_image_to_window("/usr/etc/icon/rows.bmp", get_root());
   uitest::Frame expected;
   expected.fill(0, 159, 0, 127, 0x0000fc).fill(0, 159, 127, 127, 0xfc0000);
   EXPECT_TRUE(uitest::SameFrame(fb(), expected));

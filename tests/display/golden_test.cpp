@@ -24,7 +24,7 @@ class GoldenTest : public uitest::ServerTest {
   }
   // A client's first step: the wallpaper as the background picture.
   void wallpaper() { load_image_to_window("/usr/etc/icon/wallpaper.bmp", root_window()); }
-  static window *root_window() { return ::root; }
+  static window *root_window() { return get_root(); }
   void show(int mode, const char *text, const char *input) {
     uiconn_rec *conn = ctx->fg_conn;
     conn->mode = mode;
@@ -64,8 +64,8 @@ TEST_F(GoldenTest, TextScreenWithIcons) {
   auto client = connect();
   wallpaper();
   show(MODE_TEXT, "notify\n<SMenu    Contacts\ndisp\n<MIdle\n<S12:30  Mon 22 Dec\n", nullptr);
-  load_image_to_window("/usr/etc/icon/mute.bmp", mute_window);
-  load_image_to_window("/usr/etc/icon/call.bmp", pending_window);
+  load_image_to_window("/usr/etc/icon/mute.bmp", get_mute_window());
+  load_image_to_window("/usr/etc/icon/call.bmp", get_pending_window());
   sync_fb();
   EXPECT_TRUE(uitest::MatchesGolden(frame(), "text_icons"));
 }
@@ -73,7 +73,7 @@ TEST_F(GoldenTest, TextScreenWithIcons) {
 TEST_F(GoldenTest, Volume) {
   auto client = connect();
   wallpaper();
-  show_vol_state = 3;
+  set_show_vol_state(3);
   show(MODE_TEXT, "notify\n<SVolume 3 of 5\ndisp\n<SVolume\n", nullptr);
   EXPECT_TRUE(uitest::MatchesGolden(frame(), "volume"));
 }

@@ -39,8 +39,8 @@ class MarkupTest : public uitest::DisplayTest, public ::testing::WithParamInterf
 TEST_P(MarkupTest, FillsTheLists) {
   const MarkupCase &c = GetParam();
   show_string(c.text.c_str(), c.input, 0);
-  EXPECT_EQ(drawn(line_disp), c.disp);
-  EXPECT_EQ(drawn(line_notify), c.notify);
+  EXPECT_EQ(drawn(get_line_disp()), c.disp);
+  EXPECT_EQ(drawn(get_line_notify()), c.notify);
 }
 
 const std::string k63(63, 'x');
@@ -82,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
 // beyond it is stored but not drawn.
 TEST_F(DisplayTest, AnInputBehindTheEndOfTheListIsStoredButNotDrawn) {
   show_string("disp\n<MA\n<i2\n", "12", 0);
-  EXPECT_STREQ(line_disp[2].text, "12");
-  EXPECT_EQ(line_disp[1].length, 0);
+  EXPECT_STREQ(get_line_disp()[2].text, "12");
+  EXPECT_EQ(get_line_disp()[1].length, 0);
 }
 
 struct FontCase {
@@ -97,18 +97,18 @@ TEST_F(DisplayTest, TheFontFollowsTheLengthOfTheLine) {
   for (const FontCase &c : cases) {
     std::string text = "disp\n<L" + std::string(c.length, 'a') + "\n";  // the prefix names no font
     show_string(text.c_str(), nullptr, 0);
-    ASSERT_EQ(line_disp[0].length, c.length);
-    EXPECT_EQ(line_disp[0].font, c.font) << c.length;
+    ASSERT_EQ(get_line_disp()[0].length, c.length);
+    EXPECT_EQ(get_line_disp()[0].font, c.font) << c.length;
   }
 }
 
 TEST_F(DisplayTest, TheBandHeightFollowsItsLines) {
   show_string("notify\n<Sa\n", nullptr, 0);
-  EXPECT_EQ(notify_height, 15);
+  EXPECT_EQ(get_notify_height(), 15);
   show_string("notify\n<Sa\n<Sb\n", nullptr, 0);
-  EXPECT_EQ(notify_height, 28);
+  EXPECT_EQ(get_notify_height(), 28);
   show_string("disp\n<MA\n", nullptr, 0);  // no band: the height stays
-  EXPECT_EQ(notify_height, 28);
+  EXPECT_EQ(get_notify_height(), 28);
 }
 
 struct MenuCase {
@@ -131,12 +131,12 @@ TEST_P(MenuTest, FillsTheMenuLines) {
   std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(log.rfind("window:show_menu:", 0), 0u) << log;
   EXPECT_EQ(log.substr(log.size() - 10), ": sync fb\n");
-  EXPECT_EQ(drawn(menu_line), c.lines);
+  EXPECT_EQ(drawn(get_menu_line()), c.lines);
   std::vector<int> align, attr;
   for (size_t k = 0; k < c.lines.size(); ++k) {
-    align.push_back(menu_line[k].align_left);
-    attr.push_back(menu_line[k].attr);
-    EXPECT_EQ(menu_line[k].font, small_font);
+    align.push_back(get_menu_line()[k].align_left);
+    attr.push_back(get_menu_line()[k].attr);
+    EXPECT_EQ(get_menu_line()[k].font, small_font);
   }
   EXPECT_EQ(align, c.align_left);
   EXPECT_EQ(attr, c.attr);

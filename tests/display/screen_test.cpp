@@ -164,7 +164,7 @@ class VolumeTest : public ScreenTest, public ::testing::WithParamInterface<Volum
 
 TEST_P(VolumeTest, TheBarsUpToTheLevelAreRed) {
   auto client = connect();
-  show_vol_state = GetParam().level;
+  set_show_vol_state(GetParam().level);
   ::testing::internal::CaptureStderr();
   std::vector<uint8_t> frame = refresh();
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("oled_refresh(): show vol icon\n"), std::string::npos);

@@ -15,7 +15,7 @@ using uitest::SameFrame;
 
 constexpr uint32_t kRoot = 0x4080c0;
 
-std::vector<uint8_t> fb() { return std::vector<uint8_t>(shadow_fb, shadow_fb + FB_BYTES); }
+std::vector<uint8_t> fb() { return std::vector<uint8_t>(shadow_frame(), shadow_frame() + FB_BYTES); }
 
 TEST(FontTest, TheThreeFontsAndTheirGlyphs) {
   EXPECT_STREQ(small_font->name, "ProFont6x11");
@@ -43,13 +43,14 @@ class LinesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root = create_window(0, 0, 160, 128, COLOUR_NONE, COLOUR_NONE, nullptr, "root", 0, 0);
+    set_root(root);
     for (int k = 0; k < 160 * 128; ++k) root->pixels[k] = kRoot;
     clear_window(root);
     clear_lines(lines);
   }
   void TearDown() override {
     destroy_window(root);
-    root = nullptr;
+    set_root(nullptr);
   }
   void set(int k, const char *text, const font_info *font, int align_left = 0, int attr = 0) {
     strcpy(lines[k].text, text);
@@ -59,6 +60,7 @@ class LinesTest : public ::testing::Test {
     lines[k].attr = attr;
   }
   text_line lines[LINE_LIST];
+  window *root = nullptr;  // the background picture, as start-up sets it
 };
 
 TEST_F(LinesTest, AnEmptyListOnlyRepaintsTheArea) {

@@ -17,7 +17,7 @@ namespace {
 using uitest::Frame;
 using uitest::SameFrame;
 
-std::vector<uint8_t> fb() { return std::vector<uint8_t>(shadow_fb, shadow_fb + FB_BYTES); }
+std::vector<uint8_t> fb() { return std::vector<uint8_t>(shadow_frame(), shadow_frame() + FB_BYTES); }
 
 struct ColourCase {
   colour c;
@@ -31,9 +31,9 @@ TEST(WindowColourTest, ColoursBecomeSixBitComponents) {
     window *w = create_window(0, 127, 1, 1, c.c, 0, nullptr, "t", 0, 0);
     show_window(w);
     destroy_window(w);
-    EXPECT_EQ(shadow_fb[0], c.r) << std::hex << c.c;
-    EXPECT_EQ(shadow_fb[1], c.g) << std::hex << c.c;
-    EXPECT_EQ(shadow_fb[2], c.b) << std::hex << c.c;
+    EXPECT_EQ(shadow_frame()[0], c.r) << std::hex << c.c;
+    EXPECT_EQ(shadow_frame()[1], c.g) << std::hex << c.c;
+    EXPECT_EQ(shadow_frame()[2], c.b) << std::hex << c.c;
   }
 }
 
@@ -62,7 +62,7 @@ class WindowClipTest : public ::testing::TestWithParam<ClipCase> {};
 TEST_P(WindowClipTest, OnlyTheVisiblePartIsWritten) {
   const ClipCase &c = GetParam();
   constexpr colour kInk = 0xfc8040;
-  memset(shadow_fb, 0, sizeof(shadow_fb));
+  clear_shadow_fb();
   window *w = create_window(c.x, c.y, c.w, c.h, kInk, 0, nullptr, "t", 0, 0);
   show_window(w);
   Frame expected;
@@ -70,7 +70,7 @@ TEST_P(WindowClipTest, OnlyTheVisiblePartIsWritten) {
   EXPECT_TRUE(SameFrame(fb(), expected)) << "show_window";
 
   // clear_window clips the same way.
-  memset(shadow_fb, 0, sizeof(shadow_fb));
+  clear_shadow_fb();
   clear_window(w);
   EXPECT_TRUE(SameFrame(fb(), expected)) << "clear_window";
   destroy_window(w);
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(WindowTest, RowsCountUpFromTheBottomOfThePanel) {
-  memset(shadow_fb, 0, sizeof(shadow_fb));
+  clear_shadow_fb();
   window *w = create_window(0, 0, 160, 15, 0xffffff, 0, nullptr, "t", 0, 0);
   show_window(w);
   destroy_window(w);
@@ -122,12 +122,14 @@ class ClearWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root = create_window(0, 0, 160, 128, COLOUR_NONE, COLOUR_NONE, nullptr, "root", 0, 0);
+    set_root(root);
     for (int k = 0; k < 160 * 128; ++k) root->pixels[k] = (k % 160) << 2 | (k / 160) << 10;  // a gradient
   }
   void TearDown() override {
     destroy_window(root);
-    root = nullptr;
+    set_root(nullptr);
   }
+  window *root = nullptr;  // the background picture, as start-up sets it
 };
 
 TEST_F(ClearWindowTest, ATransparentWindowShowsWhiteButClearsToTheRootPicture) {
@@ -137,7 +139,7 @@ TEST_F(ClearWindowTest, ATransparentWindowShowsWhiteButClearsToTheRootPicture) {
   white.fill(30, 49, 40, 49, 0xffffff);
   EXPECT_TRUE(SameFrame(fb(), white));
 
-  memset(shadow_fb, 0, sizeof(shadow_fb));
+  clear_shadow_fb();
   clear_window(w);
   Frame expected;
   for (int y = 40; y <= 49; ++y)
@@ -151,7 +153,7 @@ TEST_F(ClearWindowTest, AWindowWithItsOwnPictureClearsToItTheSameWayUp) {
   for (int k = 0; k < 12; ++k) w->pixels[k] = (k + 1) << 18;
   show_window(w);
   std::vector<uint8_t> shown = fb();
-  memset(shadow_fb, 0, sizeof(shadow_fb));
+  clear_shadow_fb();
   clear_window(w);
   EXPECT_EQ(fb(), shown);
   destroy_window(w);
@@ -172,17 +174,16 @@ class SyncTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root_dev = std::make_unique<sim::DeviceRoot>();
-    oled_fd = dev_open("/dev/glcd", O_RDWR);
-    ASSERT_GE(oled_fd, 0);
+    ASSERT_GE(open_oled(), 0);
   }
-  void TearDown() override { dev_close(oled_fd); }
+  void TearDown() override { dev_close(get_oled_fd()); }
   sim::VirtualPanel &panel() { return root_dev->panel(); }
   std::unique_ptr<sim::DeviceRoot> root_dev;
 };
 
 TEST_F(SyncTest, AFrameIsPrecededByItsRequestsAndSentWhole) {
-  shadow_fb[0] = 63;
-  shadow_fb[FB_BYTES - 1] = 7;
+  fb_row(SCREEN_HEIGHT - 1)[0] = 63;             // the frame's first byte
+  fb_row(0)[3 * SCREEN_WIDTH - 1] = 7;            // and its last
   sync_fb();
   std::vector<sim::Request> r = panel().records();
   ASSERT_EQ(r.size(), 4u);
@@ -204,7 +205,7 @@ TEST_F(SyncTest, AFrameIsPrecededByItsRequestsAndSentWhole) {
 }
 
 TEST_F(SyncTest, TheDefaultWindowGoesInTheOtherOrder) {
-  EXPECT_EQ(set_oled_default(oled_fd), 0);
+  EXPECT_EQ(set_oled_default(get_oled_fd()), 0);
   std::vector<sim::Request> r = panel().records();
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0].request, 161u);
@@ -224,7 +225,7 @@ class SyncFailureTest : public SyncTest, public ::testing::WithParamInterface<Sy
 
 TEST_P(SyncFailureTest, IsPrintedOnceAndTheFrameIsStillSentNextTime) {
   const SyncFailure &c = GetParam();
-  shadow_fb[100] = 42;
+  fb_row(SCREEN_HEIGHT - 1)[100] = 42;
   std::vector<uint8_t> before = fb();
   panel().fail(c.op, c.request, EIO);
   ::testing::internal::CaptureStderr();

@@ -29,8 +29,8 @@ TEST_F(DispatchTest, WithoutAClientAKeyOnlyWakesThePanel) {
   std::string out = GetCapturedStdout();
   EXPECT_EQ(out, "key event 0x73\nkey event 0x03\n");
   EXPECT_EQ(root->panel().frame_count(), frames + 2);  // each byte wakes the panel
-  EXPECT_EQ(fcn_pressed, 0);
-  EXPECT_EQ(hld_start, 0);
+  EXPECT_EQ(get_fcn_pressed(), 0);
+  EXPECT_EQ(get_hld_start(), 0);
 }
 
 struct ModeKey {
@@ -140,10 +140,10 @@ TEST_F(DispatchTest, ReleasesThatGiveCharactersAreForwarded) {
 TEST_F(DispatchTest, ScrollReleasesOnlyStopTheRepeat) {
   command('M', kMenu);
   uisvr_dispatch_key(ctx, 'd');
-  EXPECT_EQ(menu_line_no, 2);
+  EXPECT_EQ(get_menu_line_no(), 2);
   uisvr_dispatch_key(ctx, 'D');
   app_advance(1000);  // no repeat after the release
-  EXPECT_EQ(menu_line_no, 2);
+  EXPECT_EQ(get_menu_line_no(), 2);
   EXPECT_EQ(packets(), "K0001d");
 }
 
@@ -152,14 +152,14 @@ TEST_F(DispatchTest, HoldingAScrollKeyRepeatsEveryTwoHundredMilliseconds) {
   uisvr_dispatch_key(ctx, 'd');  // line 2
   app_advance(200);              // line 3
   app_advance(200);              // wraps to line 1
-  EXPECT_EQ(menu_line_no, 1);
+  EXPECT_EQ(get_menu_line_no(), 1);
   app_advance(199);
-  EXPECT_EQ(menu_line_no, 1);
+  EXPECT_EQ(get_menu_line_no(), 1);
   app_advance(1);
-  EXPECT_EQ(menu_line_no, 2);
+  EXPECT_EQ(get_menu_line_no(), 2);
   command('T', "disp\n<MA\n");  // leaving the menu ends the repeat
   app_advance(1000);
-  EXPECT_EQ(menu_line_no, 2);
+  EXPECT_EQ(get_menu_line_no(), 2);
 }
 
 TEST_F(DispatchTest, FcnFourHoldsAPendingLetterAgainstTheTimer) {

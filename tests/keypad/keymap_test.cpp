@@ -93,7 +93,7 @@ TEST_F(KeymapTest, TheTimeoutIsReportedOncePerPress) {
   map(0x73);
   app_advance(10000);
   EXPECT_EQ(GetCapturedStdout(), "fcn pressed\nfcn pressed timeout\n");
-  EXPECT_EQ(fcn_pressed, 0);
+  EXPECT_EQ(get_fcn_pressed(), 0);
 }
 
 struct HoldCase {
@@ -116,13 +116,13 @@ TEST_P(ResetKeyTest, CountsWholeSeconds) {
   app_advance(GetParam().held_ms);
   EXPECT_EQ(map(0x83), 0);  // the release reaches no client
   std::string out = GetCapturedStdout();
-  timeval release = tv2;
+  timeval release = get_tv2();
   std::string head = "tv1.tv_sec 100\ntv2.tv_sec " + std::to_string(release.tv_sec) + ", tv1.tv_sec 100\n";
   EXPECT_EQ(out.substr(0, out.find('!')),
             head + (GetParam().resets ? "factory reset\n" : "time is not enough\n"));
   EXPECT_EQ(out.find("reset system config") != std::string::npos, GetParam().resets);
   if (!GetParam().resets) {
-    EXPECT_EQ(tv1.tv_sec, release.tv_sec);
+    EXPECT_EQ(get_tv1().tv_sec, release.tv_sec);
   }
 }
 

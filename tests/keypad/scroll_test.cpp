@@ -62,7 +62,7 @@ TEST_F(ScrollTest, TheMenuStepsWrapAround) {
   for (int k = 0; k < 2; ++k) uisvr_dispatch_key(ctx, 'd');
   uisvr_dispatch_key(ctx, 'D');
   EXPECT_EQ(choice(), "C00011");
-  EXPECT_EQ(menu_line_no, 1);
+  EXPECT_EQ(get_menu_line_no(), 1);
   EXPECT_EQ(packets(), "C00011K0001dC00012K0001dK0001dC00011");
 }
 
@@ -70,7 +70,7 @@ TEST_F(ScrollTest, UpFromTheFirstLineWrapsToTheLast) {
   command('M', "Title\nOne\nTwo\nThree");
   uisvr_dispatch_key(ctx, 'u');
   uisvr_dispatch_key(ctx, 'U');
-  EXPECT_EQ(menu_line_no, 3);
+  EXPECT_EQ(get_menu_line_no(), 3);
   EXPECT_EQ(choice(), "C00013");
 }
 
@@ -307,7 +307,7 @@ TEST_F(LongTextTest, TheWrapAroundOfTheLongestMenuTracesOnce) {
   // Up from line 1: to the last line in one run of steps down.
   std::string out = output_of([&] { uisvr_dispatch_key(ctx, 'u'); });
   uisvr_dispatch_key(ctx, 'U');
-  EXPECT_EQ(menu_line_no, lines);
+  EXPECT_EQ(get_menu_line_no(), lines);
   EXPECT_EQ(conn->cursor_pos, lines * 26);
   EXPECT_EQ(trace_lines(out).size(), 1u);
   EXPECT_LE(out.size(), menu.size() + 7 * 40 + 64);
@@ -315,7 +315,7 @@ TEST_F(LongTextTest, TheWrapAroundOfTheLongestMenuTracesOnce) {
   // Down from the last line: back to line 1 in one run of steps up.
   out = output_of([&] { uisvr_dispatch_key(ctx, 'd'); });
   uisvr_dispatch_key(ctx, 'D');
-  EXPECT_EQ(menu_line_no, 1);
+  EXPECT_EQ(get_menu_line_no(), 1);
   EXPECT_EQ(conn->cursor_pos, 26);
   EXPECT_EQ(conn->scroll_pos, 0);
   EXPECT_EQ(trace_lines(out), std::vector<std::string>{"text " + menu + ", pos 0 \n"});

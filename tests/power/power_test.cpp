@@ -50,7 +50,7 @@ TEST_F(PowerTest, StartUpLightsThePanelAndTheBacklight) {
   for (const sim::Request &r : all)
     if (r.request == 2 || r.request == 14) start.push_back(std::to_string(r.request));
   EXPECT_EQ(start, (Seq{"2", "14", "14"}));
-  EXPECT_EQ(oled_step, 2);
+  EXPECT_EQ(get_oled_step(), 2);
   EXPECT_EQ(root->gpio().line_value(7), 1);
 }
 
@@ -59,13 +59,13 @@ TEST_F(PowerTest, DimAfterThirtySecondsOffAfterSixtyThenIdle) {
   EXPECT_EQ(since_mark(), Seq{});
   app_advance(1);
   EXPECT_EQ(since_mark(), (Seq{"dim"}));
-  EXPECT_EQ(oled_step, 1);
+  EXPECT_EQ(get_oled_step(), 1);
   app_advance(30000);
   EXPECT_EQ(since_mark(), (Seq{"dim", "off"}));
-  EXPECT_EQ(oled_step, 0);
+  EXPECT_EQ(get_oled_step(), 0);
   app_advance(600000);
   EXPECT_EQ(since_mark(), Seq{});
-  EXPECT_EQ(oled_step, 0);
+  EXPECT_EQ(get_oled_step(), 0);
 }
 
 TEST_F(PowerTest, AKeyWakesThePanelWithTheCurrentFrameAndRestartsTheCountdown) {
@@ -73,7 +73,7 @@ TEST_F(PowerTest, AKeyWakesThePanelWithTheCurrentFrameAndRestartsTheCountdown) {
   mark();
   press('5');
   EXPECT_EQ(since_mark(), kWake);
-  EXPECT_EQ(oled_step, 2);
+  EXPECT_EQ(get_oled_step(), 2);
   EXPECT_EQ(packets(), "K00015");  // and the key still reaches the client
   app_advance(20000);
   press('5');  // lit: the frame again, the countdown from the start
@@ -88,14 +88,14 @@ TEST_F(PowerTest, DisonWakesAndDisoffLeavesTheCountdownAlone) {
   app_advance(10000);
   command('o', "disoff");
   EXPECT_EQ(since_mark(), (Seq{"dim", "off"}));
-  EXPECT_EQ(oled_step, 2);
+  EXPECT_EQ(get_oled_step(), 2);
   app_advance(20000);  // the countdown of the last wake-up runs on
   EXPECT_EQ(since_mark(), (Seq{"dim"}));
   app_advance(30000);
   EXPECT_EQ(since_mark(), (Seq{"dim", "off"}));
   command('o', "DisOn");
   EXPECT_EQ(since_mark(), kWake);
-  EXPECT_EQ(oled_step, 2);
+  EXPECT_EQ(get_oled_step(), 2);
 }
 
 TEST_F(PowerTest, ALockedPanelDimsButStaysOn) {
@@ -103,7 +103,7 @@ TEST_F(PowerTest, ALockedPanelDimsButStaysOn) {
   for (int k = 0; k < 4; ++k) {
     app_advance(30000);
     EXPECT_EQ(since_mark(), (Seq{"dim"})) << k;
-    EXPECT_EQ(oled_step, 2);
+    EXPECT_EQ(get_oled_step(), 2);
   }
   command('o', "unlock");  // the countdown starts again
   app_advance(30000);
@@ -118,7 +118,7 @@ TEST_F(PowerTest, ALockWhileDimmedStillSwitchesOffOnce) {
   command('o', "lock");
   app_advance(30000);
   EXPECT_EQ(since_mark(), (Seq{"dim", "off"}));
-  EXPECT_EQ(oled_step, 2);
+  EXPECT_EQ(get_oled_step(), 2);
   app_advance(120000);  // the countdown is idle; the panel stays off
   EXPECT_EQ(since_mark(), Seq{});
   press('1');
@@ -140,7 +140,7 @@ TEST_F(PowerTest, ALockOrUnlockWhileOffChangesOnlyTheStep) {
     command('o', c.keyword);
     app_advance(30000);
     EXPECT_EQ(since_mark(), Seq{}) << c.keyword;
-    EXPECT_EQ(oled_step, c.step_after) << c.keyword;
+    EXPECT_EQ(get_oled_step(), c.step_after) << c.keyword;
   }
 }
 

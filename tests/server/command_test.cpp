@@ -139,11 +139,11 @@ TEST_F(CommandTest, AFrameCutShortByACloseRunsWithWhatArrived) {
 }
 
 TEST_F(CommandTest, AMenuOfOneLineIsRedrawnTheOrdinaryWay) {
-  menu_line_no = 5;
+  set_menu_line_no(5);
   uint64_t before = frames();
   command(*client, conn, 'M', "Only");
   EXPECT_EQ(conn->mode, MODE_MENU);
-  EXPECT_EQ(menu_line_no, 1);
+  EXPECT_EQ(get_menu_line_no(), 1);
   EXPECT_EQ(conn->cursor_off, 0);
   EXPECT_EQ(frames(), before + 1);
 }
@@ -165,11 +165,11 @@ TEST_F(CommandTest, TheMethodTakesExactlyTheTwoWords) {
 
 TEST_F(CommandTest, PanelKeywordsIgnoreLetterCase) {
   command(*client, conn, 'o', "LOCK");
-  EXPECT_EQ(oled_lock, 1);
+  EXPECT_EQ(get_oled_lock(), 1);
   command(*client, conn, 'o', "locked");  // not a keyword
-  EXPECT_EQ(oled_lock, 1);
+  EXPECT_EQ(get_oled_lock(), 1);
   command(*client, conn, 'o', "Unlock");
-  EXPECT_EQ(oled_lock, 0);
+  EXPECT_EQ(get_oled_lock(), 0);
 }
 
 struct PresetCase {
@@ -276,7 +276,7 @@ TEST_F(CommandTest, TheVolumeIconAndItsNegativeLevels) {
   std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("vol state=3\n"), std::string::npos) << log;
   EXPECT_TRUE(std::regex_search(log, std::regex("uisvr:uiconn_process_cmd:[0-9]+: sync fb\n"))) << log;
-  EXPECT_EQ(show_vol_state, 3);
+  EXPECT_EQ(get_show_vol_state(), 3);
   Frame with_box;
   with_box.fill(0, 159, 0, 127, uitest::kStartColour).fill(44, 115, 48, 65, 0x654321);
   for (int i = 1; i <= 5; ++i) with_box.fill(32 + 14 * i, 43 + 14 * i, 49, 64, i <= 3 ? 0xfc0000 : 0x00fc00);
@@ -285,7 +285,7 @@ TEST_F(CommandTest, TheVolumeIconAndItsNegativeLevels) {
   ::testing::internal::CaptureStderr();
   command(*client, conn, 'B', std::string("\x03\xff", 2));
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("vol state=-1\n"), std::string::npos);
-  EXPECT_EQ(show_vol_state, -1);
+  EXPECT_EQ(get_show_vol_state(), -1);
   command(*client, conn, 'w', "disp\n<LA\n");  // later refreshes draw no box
   Frame plain;
   plain.fill(0, 159, 0, 127, uitest::kStartColour).text(74, 127 - 35, large_font, "A", 0);

@@ -49,7 +49,7 @@ class DisplayTest : public ::testing::Test {
     write_plain_pictures(*root);
     ac_windows_init();
   }
-  std::vector<uint8_t> fb() const { return std::vector<uint8_t>(shadow_fb, shadow_fb + FB_BYTES); }
+  std::vector<uint8_t> fb() const { return std::vector<uint8_t>(shadow_frame(), shadow_frame() + FB_BYTES); }
 
   std::unique_ptr<sim::DeviceRoot> root;
 };
