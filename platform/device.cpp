@@ -15,13 +15,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <vector>
 
+#include "platform/unix_address.h"
 #include "platform/vdev_wire.h"
 
 // The "file:line" of the reporting statement.
@@ -37,21 +38,22 @@ enum dev_kind : unsigned char {
   DEV_IMAGE = 2,    // a partition image: a regular file that never grows
 };
 
-// The layer's record of one descriptor.
+// The layer's record of one descriptor; all zeros is a plain one.
 struct dev_state {
-  dev_kind kind = DEV_PLAIN;
-  bool broken = false;    // virtual: the last request went unanswered; reconnect first
-  bool reported = false;  // virtual: a failed reconnection was logged (once per episode)
-  std::string path;       // virtual: the socket's resolved path, to reconnect
+  dev_kind kind;          // DEV_PLAIN, DEV_VIRTUAL or DEV_IMAGE
+  bool broken;            // virtual: the last request went unanswered; reconnect first
+  bool reported;          // virtual: a failed reconnection was logged (once per episode)
+  char path[sizeof(sockaddr_un::sun_path)];  // virtual: the socket's resolved path, to reconnect
 };
 
-std::vector<dev_state> g_state;  // indexed by descriptor
+dev_state *g_state = nullptr;    // realloc'd, indexed by descriptor, g_state_count of them
+size_t g_state_count = 0;
 long g_image_writes_left = -1;   // see dev_limit_image_writes
 size_t g_cut_partial = 0;        // bytes of the cut write that reach the image
 bool g_cut_erase = false;        // the rest of the cut write reads 0xFF
 
 dev_state *state_of(int fd) {
-  if (fd < 0 || static_cast<size_t>(fd) >= g_state.size()) return nullptr;
+  if (fd < 0 || static_cast<size_t>(fd) >= g_state_count) return nullptr;
   return &g_state[fd];
 }
 
@@ -60,9 +62,21 @@ dev_kind kind_of(int fd) {
   return s != nullptr ? s->kind : DEV_PLAIN;
 }
 
-dev_state &track(int fd) {
-  if (static_cast<size_t>(fd) >= g_state.size()) g_state.resize(fd + 1);
-  return g_state[fd] = dev_state{};
+// A fresh record for descriptor `fd`; null (logged) when out of memory.
+dev_state *track(int fd) {
+  const size_t need = static_cast<size_t>(fd) + 1;
+  if (need > g_state_count) {
+    auto *grown = static_cast<dev_state *>(realloc(g_state, need * sizeof(dev_state)));
+    if (grown == nullptr) {
+      fprintf(stderr, "%s:%d: out of memory for descriptor %d\n", DEV_WHERE, fd);
+      return nullptr;
+    }
+    memset(grown + g_state_count, 0, (need - g_state_count) * sizeof(dev_state));
+    g_state = grown;
+    g_state_count = need;
+  }
+  g_state[fd] = dev_state{};
+  return &g_state[fd];
 }
 
 // The request time limit, UISVR_VDEV_TIMEOUT_MS when it holds a usable value.
@@ -100,14 +114,9 @@ bool wait_ready(int fd, short events, int64_t deadline) {
 // A connected stream socket to `path`, blocking like any device node. The
 // connection is made without waiting: a device whose backlog is full (one
 // that no longer accepts) fails it with EAGAIN instead of blocking the caller.
-int connect_socket(const std::string &path) {
-  sockaddr_un addr{};
-  if (path.size() >= sizeof(addr.sun_path)) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
-  addr.sun_family = AF_UNIX;
-  memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+int connect_socket(const char *path) {
+  sockaddr_un addr;
+  if (unix_address(path, &addr) < 0) return -1;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
   if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) < 0 ||
@@ -169,13 +178,13 @@ bool reconnect(int fd, dev_state &s) {
   const int fresh = connect_socket(s.path);
   if (fresh < 0 || dup3(fresh, fd, O_CLOEXEC) < 0) {
     if (!s.reported)
-      fprintf(stderr, "%s:%d: device %s: cannot reconnect: %m\n", DEV_WHERE, s.path.c_str());
+      fprintf(stderr, "%s:%d: device %s: cannot reconnect: %m\n", DEV_WHERE, s.path);
     s.reported = true;
     if (fresh >= 0) close(fresh);
     return false;
   }
   close(fresh);
-  if (s.reported) fprintf(stderr, "%s:%d: device %s: reconnected\n", DEV_WHERE, s.path.c_str());
+  if (s.reported) fprintf(stderr, "%s:%d: device %s: reconnected\n", DEV_WHERE, s.path);
   s.broken = false;
   s.reported = false;
   return true;
@@ -205,12 +214,12 @@ int vdev_call(int fd, uint32_t op, uint32_t request, const void *data, size_t le
       !recv_all(fd, &reply, sizeof(reply), deadline)) {
     if (errno == ETIMEDOUT)
       fprintf(stderr, "%s:%d: device %s: no reply within %d ms to request %u (op %u)\n",
-              DEV_WHERE, s.path.c_str(), limit, request, op);
+              DEV_WHERE, s.path, limit, request, op);
     else if (errno == 0 || errno == EPIPE || errno == ECONNRESET)
       fprintf(stderr, "%s:%d: device %s: connection closed by the device\n", DEV_WHERE,
-              s.path.c_str());
+              s.path);
     else
-      fprintf(stderr, "%s:%d: device %s: request failed: %m\n", DEV_WHERE, s.path.c_str());
+      fprintf(stderr, "%s:%d: device %s: request failed: %m\n", DEV_WHERE, s.path);
     s.broken = true;
     errno = EIO;
     return -1;
@@ -246,40 +255,75 @@ constexpr unsigned MTD_CHAR_MAJOR = 90;
 
 }  // namespace
 
-std::string dev_path(const char *path) {
+int dev_path(const char *path, char *out, size_t size) {
   const char *root = getenv("UISVR_ROOT");
-  if (root == nullptr || root[0] == '\0' || path == nullptr || path[0] != '/')
-    return path != nullptr ? std::string(path) : std::string();
-  return std::string(root) + path;
+  if (root == nullptr || root[0] == '\0' || path == nullptr || path[0] != '/') root = "";
+  const int n = snprintf(out, size, "%s%s", root, path != nullptr ? path : "");
+  if (n < 0 || static_cast<size_t>(n) >= size) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  return n;
 }
 
+namespace {
+
+// A descriptor opened here is forgotten again when no record could be made.
+int tracked(int fd, dev_kind kind, const char *path) {
+  dev_state *s = track(fd);
+  if (s == nullptr) {
+    close(fd);
+    errno = ENOMEM;
+    return -1;
+  }
+  s->kind = kind;
+  // A virtual device's path fits: it was connected to through a socket address.
+  if (path != nullptr) memcpy(s->path, path, std::min(strlen(path) + 1, sizeof(s->path)));
+  s->path[sizeof(s->path) - 1] = '\0';
+  return fd;
+}
+
+}  // namespace
+
 int dev_open(const char *path, int flags) {
-  std::string real = dev_path(path);
+  char real[PATH_MAX];
+  if (dev_path(path, real, sizeof(real)) < 0) return -1;
   const char *root = getenv("UISVR_ROOT");
   const bool rooted = root != nullptr && root[0] != '\0';
   struct stat st{};
-  const bool found = stat(real.c_str(), &st) == 0;
+  const bool found = stat(real, &st) == 0;
   // Only a device root holds virtual devices: on the terminal a socket at a
   // device path is somebody else's, and open(2) refuses it (ENXIO).
   if (rooted && found && S_ISSOCK(st.st_mode)) {
+    // connect_socket refuses a path longer than a socket address holds.
     int fd = connect_socket(real);
     if (fd < 0) return -1;
-    dev_state &s = track(fd);
-    s.kind = DEV_VIRTUAL;
-    s.path = real;
-    return fd;
+    return tracked(fd, DEV_VIRTUAL, real);
   }
-  int fd = open(real.c_str(), flags | O_CLOEXEC);
+  int fd = open(real, flags | O_CLOEXEC);
   if (fd < 0) return -1;
   // The kind is that of what was opened, not of what stat() saw before.
   if (fstat(fd, &st) < 0) st.st_mode = 0;
-  track(fd).kind = S_ISREG(st.st_mode) ? DEV_IMAGE : DEV_PLAIN;
-  return fd;
+  return tracked(fd, S_ISREG(st.st_mode) ? DEV_IMAGE : DEV_PLAIN, nullptr);
 }
 
 ssize_t dev_read(int fd, void *buf, size_t count) { return read(fd, buf, count); }
 
 namespace {
+
+// Writes `count` bytes of 0xFF (erased flash) at `at`, a block at a time;
+// 0 or -1.
+int erase_range(int fd, off_t at, size_t count) {
+  char erased[4096];
+  memset(erased, 0xff, sizeof(erased));
+  while (count > 0) {
+    const size_t n = std::min(count, sizeof(erased));
+    if (pwrite(fd, erased, n, at) != ssize_t(n)) return -1;
+    at += off_t(n);
+    count -= n;
+  }
+  return 0;
+}
 
 // A write to a partition image: cut at the image's end, and subject to the
 // power cut of dev_limit_image_writes.
@@ -292,11 +336,7 @@ ssize_t image_write(int fd, const void *buf, size_t count) {
   if (g_image_writes_left == 0) {
     const size_t kept = std::min(g_cut_partial, count);
     if (kept > 0 && pwrite(fd, buf, kept, pos) != ssize_t(kept)) return -1;
-    if (g_cut_erase && count > kept) {
-      const std::vector<char> erased(count - kept, char(0xff));
-      if (pwrite(fd, erased.data(), erased.size(), pos + off_t(kept)) != ssize_t(erased.size()))
-        return -1;
-    }
+    if (g_cut_erase && count > kept && erase_range(fd, pos + off_t(kept), count - kept) < 0) return -1;
     // Only the write the power went in is cut; the ones after do nothing.
     g_cut_partial = 0;
     g_cut_erase = false;
@@ -343,7 +383,11 @@ int dev_close(int fd) {
   return close(fd);
 }
 
-int dev_stat(const char *path, struct stat *st) { return stat(dev_path(path).c_str(), st); }
+int dev_stat(const char *path, struct stat *st) {
+  char real[PATH_MAX];
+  if (dev_path(path, real, sizeof(real)) < 0) return -1;
+  return stat(real, st);
+}
 
 int dev_sync(int fd) {
   if (kind_of(fd) == DEV_VIRTUAL) return 0;

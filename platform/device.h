@@ -16,7 +16,6 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <string>
 
 // How long a virtual device may take to answer one request, from the first
 // byte sent to the last byte of the reply. The slowest legitimate reply, a
@@ -28,9 +27,11 @@
 // it, for tests of a wedged device.
 constexpr int VDEV_REPLY_TIMEOUT_MS = 5000;
 
-// The path of the terminal's absolute `path` on this machine: `path` itself
-// when UISVR_ROOT is unset or empty, otherwise $UISVR_ROOT followed by `path`.
-std::string dev_path(const char *path);
+// The path of the terminal's absolute `path` on this machine, into `out` of
+// `size` bytes with its NUL: `path` itself when UISVR_ROOT is unset or empty
+// (an empty string for a null `path`), otherwise $UISVR_ROOT followed by
+// `path`. Returns its length, or -1 with ENAMETOOLONG when it does not fit.
+int dev_path(const char *path, char *out, size_t size);
 
 // open(2) on the resolved path; flags as for open (no O_CREAT: devices and
 // partitions exist or do not). Returns the descriptor or -1 with errno.

@@ -9,7 +9,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <vector>
+#include <cstdlib>
+#include <cstring>
 
 #include "runtime/clock.h"
 #include "runtime/control.h"
@@ -27,11 +28,28 @@ struct sock_watch {
 };
 
 int g_epoll_fd = -1;
-std::vector<sock_watch> g_watch;  // indexed by descriptor
+sock_watch *g_watch = nullptr;  // indexed by descriptor, g_watch_count of them
+size_t g_watch_count = 0;
 uint32_t g_generation = 0;
 bool g_stop = false;
 
 constexpr int MAX_EVENTS = 64;
+
+// Grows the table to hold descriptor `fd`, new entries inactive; false
+// (logged) when out of memory.
+bool ensure_watch(int fd) {
+  const size_t need = static_cast<size_t>(fd) + 1;
+  if (need <= g_watch_count) return true;
+  auto *grown = static_cast<sock_watch *>(realloc(g_watch, need * sizeof(sock_watch)));
+  if (grown == nullptr) {
+    __debug_log(LOG_FAILED, __func__, __FILE_NAME__, __LINE__, "out of memory for descriptor %d", fd);
+    return false;
+  }
+  memset(grown + g_watch_count, 0, (need - g_watch_count) * sizeof(sock_watch));
+  g_watch = grown;
+  g_watch_count = need;
+  return true;
+}
 
 bool ensure_epoll() {
   if (g_epoll_fd < 0) g_epoll_fd = epoll_create1(EPOLL_CLOEXEC);
@@ -58,7 +76,7 @@ int app_init(int, char **, int, const char *) {
 
 int register_sock(int fd, int mask, void *context, sock_callback callback) {
   if (fd < 0 || callback == nullptr || !ensure_epoll()) return -1;
-  if (static_cast<size_t>(fd) >= g_watch.size()) g_watch.resize(fd + 1, sock_watch{});
+  if (!ensure_watch(fd)) return -1;
   sock_watch &w = g_watch[fd];
   bool was_active = w.active;
   if (!was_active) w.generation = ++g_generation;
@@ -77,7 +95,7 @@ int register_sock(int fd, int mask, void *context, sock_callback callback) {
 }
 
 int unregister_sock(int fd, void *, sock_callback) {
-  if (fd < 0 || static_cast<size_t>(fd) >= g_watch.size() || !g_watch[fd].active) return -1;
+  if (fd < 0 || static_cast<size_t>(fd) >= g_watch_count || !g_watch[fd].active) return -1;
   g_watch[fd].active = false;
   epoll_ctl(g_epoll_fd, EPOLL_CTL_DEL, fd, nullptr);
   return 0;
@@ -104,7 +122,7 @@ int app_step(int timeout_ms) {
   for (int i = 0; i < n; ++i) {
     int fd = static_cast<int>(events[i].data.u64 & 0xffffffffu);
     uint32_t generation = static_cast<uint32_t>(events[i].data.u64 >> 32);
-    if (static_cast<size_t>(fd) >= g_watch.size()) continue;
+    if (static_cast<size_t>(fd) >= g_watch_count) continue;
     const sock_watch &w = g_watch[fd];
     if (!w.active || w.generation != generation) continue;
     // A callback earlier in this turn may have changed the mask.
@@ -142,7 +160,9 @@ void app_advance(int64_t ms) {
 void app_reset() {
   if (g_epoll_fd >= 0) close(g_epoll_fd);
   g_epoll_fd = -1;
-  g_watch.clear();
+  free(g_watch);
+  g_watch = nullptr;
+  g_watch_count = 0;
   timers_reset();
   g_stop = false;
 }

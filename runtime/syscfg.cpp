@@ -1,40 +1,51 @@
 // System configuration: lines KEY="value" in the registry area "syscfg" of
 // /dev/syscfg, read afresh at each look-up so that a change written by the
 // factory reset is seen at once.
-#include <map>
-#include <string>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "runtime/runtime.h"
+#include "runtime/syscfg_text.h"
 #include "store/registry.h"
 
 namespace {
 
 constexpr int SYSCFG_AREA_SIZE = 32768;  // capacity of the area in the default layout
 
-// One slot per key asked for: the returned pointer stays valid until the
-// same key is looked up again.
-std::map<std::string, std::string, std::less<>> g_values;
+// One slot per key asked for: the returned value stays valid until the same
+// key is looked up again.
+struct syscfg_slot {
+  char *key;    // malloc'd
+  char *value;  // malloc'd, the last value found
+};
 
-// The value of `key` in `text`, or false. A value in double quotes ends at
-// the closing quote (or the line end); one without is taken as it stands.
-bool find_value(std::string_view text, std::string_view key, std::string &value) {
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    size_t eq = line.find('=');
-    if (eq == std::string_view::npos || line.substr(0, eq) != key) continue;
-    std::string_view v = line.substr(eq + 1);
-    if (!v.empty() && v.front() == '"') {
-      v.remove_prefix(1);
-      v = v.substr(0, v.find('"'));
-    }
-    value.assign(v);
-    return true;
+syscfg_slot *g_slots = nullptr;  // calloc'd, g_slot_count of them
+size_t g_slot_count = 0;
+
+// A malloc'd copy of `text` with its NUL, or null.
+char *copy_text(std::string_view text) {
+  char *copy = static_cast<char *>(malloc(text.size() + 1));
+  if (copy == nullptr) return nullptr;
+  memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  return copy;
+}
+
+// The slot of `key`, made when it has none; null when out of memory.
+syscfg_slot *slot_of(const char *key) {
+  for (size_t i = 0; i < g_slot_count; ++i)
+    if (strcmp(g_slots[i].key, key) == 0) return &g_slots[i];
+  char *copy = copy_text(key);
+  auto *grown = static_cast<syscfg_slot *>(realloc(g_slots, (g_slot_count + 1) * sizeof(syscfg_slot)));
+  if (copy == nullptr || grown == nullptr) {
+    free(copy);
+    if (grown != nullptr) g_slots = grown;
+    return nullptr;
   }
-  return false;
+  g_slots = grown;
+  g_slots[g_slot_count] = syscfg_slot{copy, nullptr};
+  return &g_slots[g_slot_count++];
 }
 
 }  // namespace
@@ -44,11 +55,15 @@ const char *getsyscfg(const char *key) {
   static char area[SYSCFG_AREA_SIZE];
   int n = readregistry_quiet("/dev/syscfg", "syscfg", area, sizeof(area), SYSCFG_BASE);
   if (n <= 0) return nullptr;
-  std::string value;
-  std::string_view text(area, static_cast<size_t>(n));
-  text = text.substr(0, text.find('\0'));
-  if (!find_value(text, key, value)) return nullptr;
-  std::string &slot = g_values[key];
-  slot = std::move(value);
-  return slot.c_str();
+  std::string_view value;
+  if (!syscfg_find(syscfg_text(area, static_cast<size_t>(n)), key, &value)) return nullptr;
+  syscfg_slot *slot = slot_of(key);
+  char *copy = slot != nullptr ? copy_text(value) : nullptr;
+  if (copy == nullptr) {
+    __debug_log(LOG_FAILED, __func__, __FILE_NAME__, __LINE__, "out of memory for the value of %s", key);
+    return nullptr;
+  }
+  free(slot->value);
+  slot->value = copy;
+  return copy;
 }

@@ -4,7 +4,7 @@
 // running timer restarts it; stopping is a flag, safe from any callback,
 // the timer's own included.
 #include <cstddef>
-#include <vector>
+#include <cstdlib>
 
 #include "runtime/clock.h"
 #include "runtime/timer_list.h"
@@ -22,11 +22,12 @@ struct app_timer {
   uint64_t order;           // start order: equal due times fire in it
 };
 
-std::vector<app_timer> g_timers;
+app_timer *g_timers = nullptr;  // realloc'd, g_timer_count of them
+size_t g_timer_count = 0;
 uint64_t g_start_count = 0;
 
 app_timer *timer_of(int handle) {
-  if (handle <= 0 || static_cast<size_t>(handle) > g_timers.size()) return nullptr;
+  if (handle <= 0 || static_cast<size_t>(handle) > g_timer_count) return nullptr;
   return &g_timers[handle - 1];
 }
 
@@ -34,8 +35,14 @@ app_timer *timer_of(int handle) {
 
 int create_timer(int interval, void *context, timer_callback callback) {
   if (callback == nullptr) return 0;
-  g_timers.push_back(app_timer{interval < 1 ? 1 : interval, context, callback, false, false, 0, 0});
-  return static_cast<int>(g_timers.size());
+  auto *grown = static_cast<app_timer *>(realloc(g_timers, (g_timer_count + 1) * sizeof(app_timer)));
+  if (grown == nullptr) {
+    __debug_log(LOG_FAILED, __func__, __FILE_NAME__, __LINE__, "out of memory for a timer");
+    return 0;
+  }
+  g_timers = grown;
+  g_timers[g_timer_count] = app_timer{interval < 1 ? 1 : interval, context, callback, false, false, 0, 0};
+  return static_cast<int>(++g_timer_count);
 }
 
 int start_timer(int handle, int n) {
@@ -57,8 +64,10 @@ int stop_timer(int handle) {
 
 int64_t timers_next_due() {
   int64_t next = -1;
-  for (const app_timer &t : g_timers)
+  for (size_t i = 0; i < g_timer_count; ++i) {
+    const app_timer &t = g_timers[i];
     if (t.running && (next < 0 || t.due < next)) next = t.due;
+  }
   return next;
 }
 
@@ -66,10 +75,12 @@ int timers_run_due(int64_t now_ms) {
   int ran = 0;
   for (;;) {
     app_timer *first = nullptr;
-    for (app_timer &t : g_timers)
+    for (size_t i = 0; i < g_timer_count; ++i) {
+      app_timer &t = g_timers[i];
       if (t.running && t.due <= now_ms &&
           (first == nullptr || t.due < first->due || (t.due == first->due && t.order < first->order)))
         first = &t;
+    }
     if (first == nullptr) return ran;
     if (first->periodic) {
       // The next period; a loop held up for longer does not fire a burst.
@@ -88,6 +99,8 @@ int timers_run_due(int64_t now_ms) {
 }
 
 void timers_reset() {
-  g_timers.clear();
+  free(g_timers);
+  g_timers = nullptr;
+  g_timer_count = 0;
   g_start_count = 0;
 }

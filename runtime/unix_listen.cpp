@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <string>
+#include <climits>
 
 #include "platform/device.h"
+#include "platform/unix_address.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -25,24 +25,19 @@ bool socket_is_live(const sockaddr_un &addr) {
 }  // namespace
 
 int unix_listen(int, const char *path) {
-  std::string real = dev_path(path);
-  sockaddr_un addr{};
-  if (real.size() >= sizeof(addr.sun_path)) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
-  addr.sun_family = AF_UNIX;
-  memcpy(addr.sun_path, real.c_str(), real.size() + 1);
+  char real[PATH_MAX];
+  sockaddr_un addr;
+  if (dev_path(path, real, sizeof(real)) < 0 || unix_address(real, &addr) < 0) return -1;
 
   // A socket file left by a server that ended is removed so that a restart
   // binds cleanly; one that still has a server behind it is left alone.
   struct stat st{};
-  if (lstat(real.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+  if (lstat(real, &st) == 0 && S_ISSOCK(st.st_mode)) {
     if (socket_is_live(addr)) {
       errno = EADDRINUSE;
       return -1;
     }
-    unlink(real.c_str());
+    unlink(real);
   }
 
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

@@ -1,8 +1,5 @@
-// Pictures in the panel's BMP subset: a 54-byte header ("BM", file size, data
-// offset 54, a 40-byte info header with width, positive height, 1 plane, 24
-// bits, 0 colours used), then 24-bit pixels as blue, green, red, width * 3
-// bytes per row with no padding, and the TOP row first (unlike an ordinary
-// BMP, whose rows run bottom up).
+// Pictures in the panel's BMP subset, through the picture library's encoder
+// (tools/panel_bmp_encoder.h, which says what the subset is).
 #pragma once
 
 #include <cstddef>
@@ -10,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/panel_bmp_encoder.h"
+
 namespace sim {
 
-constexpr size_t panel_bmp_header_bytes = 54;
+constexpr size_t panel_bmp_header_bytes = pic::panel_bmp_header_bytes;
 
 // `pixels` are 0x00RRGGBB, row-major, top row first, width * height of them;
 // throws std::invalid_argument otherwise.

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/panel_bmp_encoder.h"
+
 namespace pic {
 
 // An RGB picture: 0x00RRGGBB colours, row-major, top row first.
@@ -26,9 +28,9 @@ constexpr int panel_width = 160;
 constexpr int panel_height = 128;
 constexpr size_t panel_frame_bytes = size_t{panel_width} * panel_height * 3;
 
-// The panel BMP subset: a 54-byte header, then width * 3 bytes per row of
-// blue, green, red, no row padding, the top row first with a positive height.
-constexpr size_t panel_bmp_header_bytes = 54;
+// The panel BMP subset (tools/panel_bmp_encoder.h): a 54-byte header, then
+// width * 3 bytes per row of blue, green, red, no row padding, the top row
+// first with a positive height.
 
 // Largest width or height, and largest number of pixels, that the readers
 // accept and the operations make, so that a header (or a size asked for)
@@ -63,7 +65,7 @@ bool write_png(const std::string &path, const Image &img, std::string *error);
 // sizes, a data offset inside the file) and that the file really holds
 // width * height * 3 pixel bytes before anything is allocated for them.
 bool read_panel_bmp(const std::string &path, Image *out, std::string *error);
-// The same bytes as the virtual hardware's encoder (sim/panel_bmp.h).
+// Encoded by the encoder the virtual hardware uses too (tools/panel_bmp_encoder.h).
 bool write_panel_bmp(const std::string &path, const Image &img, std::string *error);
 std::vector<uint8_t> encode_panel_bmp(const Image &img);  // empty if !is_valid(img)
 

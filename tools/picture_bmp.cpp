@@ -1,5 +1,5 @@
 // The panel BMP subset: reading with every header field checked against the
-// file's real size, and writing byte for byte as the virtual hardware does.
+// file's real size, and writing through the one encoder (panel_bmp_encoder.h).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,15 +22,6 @@ uint32_t field(const uint8_t *header, size_t size, size_t at, int n) {
   if (at > size || size - at < static_cast<size_t>(n)) return 0;
   for (int i = n - 1; i >= 0; --i) v = v << 8 | header[at + i];
   return v;
-}
-
-void put16(std::vector<uint8_t> &out, size_t at, uint32_t v) {
-  out[at] = static_cast<uint8_t>(v);
-  out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-void put32(std::vector<uint8_t> &out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 struct FileCloser {
@@ -57,27 +48,7 @@ bool is_valid(const Image &img) {
 
 std::vector<uint8_t> encode_panel_bmp(const Image &img) {
   if (!is_valid(img)) return {};
-  const size_t data_bytes = img.pixels.size() * 3;
-  std::vector<uint8_t> out(panel_bmp_header_bytes + data_bytes, 0);
-  out[0] = 'B';
-  out[1] = 'M';
-  put32(out, 2, static_cast<uint32_t>(out.size()));  // file size
-  put32(out, 10, panel_bmp_header_bytes);            // pixel data offset
-  put32(out, 14, 40);                                // info header size
-  put32(out, 18, static_cast<uint32_t>(img.width));
-  put32(out, 22, static_cast<uint32_t>(img.height));  // positive, yet top row first
-  put16(out, 26, 1);                                  // planes
-  put16(out, 28, 24);                                 // bits per pixel
-  put32(out, 34, static_cast<uint32_t>(data_bytes));  // image size
-  // Compression (30), resolution (38, 42), colours used (46) and important
-  // colours (50) stay zero.
-  size_t at = panel_bmp_header_bytes;
-  for (uint32_t c : img.pixels) {
-    out[at++] = static_cast<uint8_t>(c);        // blue
-    out[at++] = static_cast<uint8_t>(c >> 8);   // green
-    out[at++] = static_cast<uint8_t>(c >> 16);  // red
-  }
-  return out;
+  return encode_panel_bmp(img.width, img.height, img.pixels);
 }
 
 bool write_panel_bmp(const std::string &path, const Image &img, std::string *error) {

@@ -23,6 +23,7 @@
 #include "sim/simulator/text.h"
 #include "sim/simulator/web_server.h"
 #include "sim/socket_util.h"
+#include "runtime/syscfg_text.h"
 #include "store/registry.h"
 
 namespace simulator {
@@ -74,25 +75,18 @@ std::string describe_panel(const sim::Request &req, const vdev_reply &reply, uin
 
 // ------------------------------------------------------- the configuration
 
-// The registry area "syscfg" as keys, for keeping what a kept root holds.
+// The registry area "syscfg" as keys, for keeping what a kept root holds:
+// each line read as the server reads it; a line without a key is dropped.
 sim::ConfigKeys read_syscfg() {
   std::vector<char> area(32768);
   int n = readregistry_quiet("/dev/syscfg", "syscfg", area.data(), static_cast<int>(area.size()),
                              SYSCFG_BASE);
   sim::ConfigKeys keys;
   if (n <= 0) return keys;
-  std::string_view text(area.data(), static_cast<size_t>(n));
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    size_t eq = line.find('=');
-    if (eq == std::string_view::npos || eq == 0) continue;
-    std::string_view value = line.substr(eq + 1);
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-      value = value.substr(1, value.size() - 2);
-    keys.emplace_back(std::string(line.substr(0, eq)), std::string(value));
-  }
+  std::string_view text = syscfg_text(area.data(), static_cast<size_t>(n));
+  syscfg_line line;
+  while (syscfg_next_line(&text, &line))
+    if (!line.key.empty()) keys.emplace_back(std::string(line.key), std::string(line.value));
   return keys;
 }
 
@@ -123,6 +117,14 @@ class Simulator {
   int run();
 
  private:
+  void take_signals();
+  bool programs_exist();
+  bool make_root();
+  bool start_page();
+  void serve();
+  bool on_signal();
+  void on_wake();
+  void shut_down();
   void wire_devices();
   bool boot();
   void halt();
@@ -151,8 +153,23 @@ class Simulator {
 };
 
 int Simulator::run() {
-  // Before any thread starts, so every thread inherits the mask: the
-  // signals are read only by the main loop below.
+  take_signals();
+  if (!programs_exist() || !make_root()) return 1;
+  wire_devices();
+  if (!start_page()) return 1;
+  printf("uisvr-sim: device root %s%s\n", root_->path().c_str(),
+         opt_.dir.empty() ? " (temporary)" : "");
+  if (!boot()) return 1;
+  printf("uisvr-sim: page http://127.0.0.1:%d/ (open it in a browser; Ctrl-C stops)\n",
+         web_->port());
+  serve();
+  shut_down();
+  return 0;
+}
+
+// Before any thread starts, so every thread inherits the mask: the signals
+// are read only by the main loop (serve).
+void Simulator::take_signals() {
   sigset_t signals;
   sigemptyset(&signals);
   for (int s : {SIGINT, SIGTERM, SIGCHLD}) sigaddset(&signals, s);
@@ -160,17 +177,24 @@ int Simulator::run() {
   signal(SIGPIPE, SIG_IGN);
   signal_fd_.reset(signalfd(-1, &signals, SFD_CLOEXEC));
   wake_fd_ = sim::make_wake_fd();
+}
 
+// The server binary, and the demo when one is asked for, can be run.
+bool Simulator::programs_exist() {
   if (access(opt_.server.c_str(), X_OK) != 0) {
     fprintf(stderr, "uisvr-sim: no server binary at %s: %s (give --server PATH)\n",
             opt_.server.c_str(), strerror(errno));
-    return 1;
+    return false;
   }
   if (!opt_.demo.empty() && access(opt_.demo.c_str(), X_OK) != 0) {
     fprintf(stderr, "uisvr-sim: no demo program at %s: %s\n", opt_.demo.c_str(), strerror(errno));
-    return 1;
+    return false;
   }
+  return true;
+}
 
+// The device root, provisioned, and its place in the page's state.
+bool Simulator::make_root() {
   try {
     sim::DeviceRootOptions ro;
     ro.dir = opt_.dir;
@@ -179,14 +203,17 @@ int Simulator::run() {
     provision(*root_, opt_.phone);
   } catch (const std::exception &e) {
     fprintf(stderr, "uisvr-sim: cannot make the device root: %s\n", e.what());
-    return 1;
+    return false;
   }
   hub_.update_state([&](TerminalState &s) {
     s.root = root_->path();
     s.clock_speed = opt_.clock_speed > 0 ? opt_.clock_speed : 1;
   });
-  wire_devices();
+  return true;
+}
 
+// The page, listening and served on its own thread.
+bool Simulator::start_page() {
   web_ = std::make_unique<WebServer>(
       hub_, WebServer::Handlers{[this](uint8_t code) { return on_key(code); },
                                 [this] {
@@ -197,17 +224,15 @@ int Simulator::run() {
   std::string error;
   if (!web_->bind(opt_.port, &error)) {
     fprintf(stderr, "uisvr-sim: %s\n", error.c_str());
-    return 1;
+    return false;
   }
   web_->start();
+  return true;
+}
 
-  printf("uisvr-sim: device root %s%s\n", root_->path().c_str(),
-         opt_.dir.empty() ? " (temporary)" : "");
-  if (!boot()) return 1;
-  printf("uisvr-sim: page http://127.0.0.1:%d/ (open it in a browser; Ctrl-C stops)\n",
-         web_->port());
-
-  // The main loop: signals, and the requests of the other threads.
+// The main loop: signals, and the requests of the other threads, until a
+// signal says stop.
+void Simulator::serve() {
   for (bool stopping = false; !stopping;) {
     pollfd fds[2] = {{signal_fd_.get(), POLLIN, 0}, {wake_fd_.get(), POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) {
@@ -215,36 +240,43 @@ int Simulator::run() {
       perror("uisvr-sim: poll");
       break;
     }
-    if (fds[0].revents & POLLIN) {
-      signalfd_siginfo info{};
-      if (read(signal_fd_.get(), &info, sizeof(info)) == static_cast<ssize_t>(sizeof(info))) {
-        if (info.ssi_signo == SIGCHLD) {
-          reap_children();
-        } else {
-          printf("uisvr-sim: stopping on %s\n", strsignal(static_cast<int>(info.ssi_signo)));
-          stopping = true;
-        }
-      }
-    }
-    if (fds[1].revents & POLLIN) {
-      uint64_t count = 0;
-      if (read(wake_fd_.get(), &count, sizeof(count)) < 0 && errno != EINTR) perror("uisvr-sim: read");
-      if (reboot_wanted_.exchange(false)) reboot();
-      if (server_ready_ && !demo_started_ && !opt_.demo.empty()) {
-        demo_started_ = true;
-        if (demo_.start(opt_.demo, {}, {}))
-          hub_.log("sim", "demo started: " + opt_.demo + ", pid " + std::to_string(demo_.pid()));
-      }
-    }
+    if (fds[0].revents & POLLIN) stopping = on_signal();
+    if (fds[1].revents & POLLIN) on_wake();
   }
+}
 
-  // Children first: the demo would only try to reconnect to a stopping server.
+// One signal from the signal descriptor: children are reaped; true when it
+// asks the simulator to stop.
+bool Simulator::on_signal() {
+  signalfd_siginfo info{};
+  if (read(signal_fd_.get(), &info, sizeof(info)) != static_cast<ssize_t>(sizeof(info))) return false;
+  if (info.ssi_signo == SIGCHLD) {
+    reap_children();
+    return false;
+  }
+  printf("uisvr-sim: stopping on %s\n", strsignal(static_cast<int>(info.ssi_signo)));
+  return true;
+}
+
+// What another thread asked for: a reboot, or the demo once the server is up.
+void Simulator::on_wake() {
+  uint64_t count = 0;
+  if (read(wake_fd_.get(), &count, sizeof(count)) < 0 && errno != EINTR) perror("uisvr-sim: read");
+  if (reboot_wanted_.exchange(false)) reboot();
+  if (server_ready_ && !demo_started_ && !opt_.demo.empty()) {
+    demo_started_ = true;
+    if (demo_.start(opt_.demo, {}, {}))
+      hub_.log("sim", "demo started: " + opt_.demo + ", pid " + std::to_string(demo_.pid()));
+  }
+}
+
+// Children first: the demo would only try to reconnect to a stopping server.
+void Simulator::shut_down() {
   if (demo_.running()) demo_.stop(demo_grace);
   halt();
   web_->stop();
   root_.reset();
   printf("uisvr-sim: stopped\n");
-  return 0;
 }
 
 void Simulator::wire_devices() {

@@ -89,6 +89,136 @@ void append_event(std::string *out, const char *name, const std::string &data) {
   *out += "\n\n";
 }
 
+// Refuses a request to another Host than this address (so that no other web
+// site reaches us through a visitor's browser), or whose body is announced
+// too long or without its length; true when it was refused. Bodies are
+// checked on their headers, before a byte of them is read.
+bool refused_address_or_body(EventHub &hub, const std::string &port, const httplib::Request &req,
+                             httplib::Response &res) {
+  const std::string host = req.get_header_value("Host");
+  if (host != "127.0.0.1" + port && host != "localhost" + port) {
+    res.status = 403;
+    res.set_content("uisvr-sim answers only to http://127.0.0.1" + port + "/\n", "text/plain");
+    return true;
+  }
+  if (req.has_header("Transfer-Encoding")) {
+    hub.log("sim", "refused " + req.method + " " + req.path + ": a body without its length");
+    refuse(res, 411, "a request body must come with its Content-Length");
+    return true;
+  }
+  if (req.has_header("Content-Length") &&
+      (req.get_header_value("Content-Length").size() > 9 ||
+       strtoul(req.get_header_value("Content-Length").c_str(), nullptr, 10) > max_body_bytes)) {
+    hub.log("sim", "refused " + req.method + " " + req.path + ": a body of " +
+                       printable(req.get_header_value("Content-Length")) + " bytes");
+    refuse(res, 413, "a request body has at most " + std::to_string(max_body_bytes) + " bytes");
+    return true;
+  }
+  return false;
+}
+
+// Refuses a request that changes something and comes from another site's
+// page or as a form; true when it was refused.
+bool refused_cross_site(EventHub &hub, const std::string &port, const httplib::Request &req,
+                        httplib::Response &res) {
+  if (!changes_state(req.method)) return false;
+  // A browser names the page a request comes from; only our own page may
+  // press keys or restart the terminal. Programs without an Origin (curl,
+  // scripts) may, as they can reach the keypad anyway.
+  const std::string origin = req.get_header_value("Origin");
+  if (req.has_header("Origin") && origin != "http://127.0.0.1" + port &&
+      origin != "http://localhost" + port) {
+    hub.log("sim", "refused " + req.method + " " + req.path + " from another site's page (Origin " +
+                       printable(origin) + ")");
+    refuse(res, 403, "only the simulator's own page may do this, not one of " + origin);
+    return true;
+  }
+  // A form sends these even where its browser names no Origin.
+  if (req.has_header("Content-Type") && is_form_type(req.get_header_value("Content-Type"))) {
+    hub.log("sim", "refused " + req.method + " " + req.path + " sent as a form (" +
+                       printable(req.get_header_value("Content-Type")) + ")");
+    refuse(res, 415, "a form's content type is not taken here");
+    return true;
+  }
+  return false;
+}
+
+// The checks before any route: true when the request was answered already.
+bool refused_early(EventHub &hub, int listen_port, const httplib::Request &req, httplib::Response &res) {
+  const std::string port = ":" + std::to_string(listen_port);
+  return refused_address_or_body(hub, port, req, res) || refused_cross_site(hub, port, req, res);
+}
+
+// The page's own files, built in; "/" is index.html.
+void serve_page_files(httplib::Server &server) {
+  for (size_t i = 0; i < web_asset_count; ++i) {
+    const WebAsset &asset = web_assets[i];
+    auto serve = [&asset](const httplib::Request &, httplib::Response &res) {
+      res.set_header("Cache-Control", "no-store");
+      res.set_content(reinterpret_cast<const char *>(asset.data), asset.size, asset.content_type);
+    };
+    server.Get(asset.path, serve);
+    if (strcmp(asset.path, "/index.html") == 0) server.Get("/", serve);
+  }
+}
+
+// The server-sent events of one page, unless `streams` are at the most
+// there may be: "hello", then the log lines, state and frames as they come,
+// with a comment when there is nothing to say.
+void open_event_stream(EventHub &hub, std::atomic<int> &streams, httplib::Response &res) {
+  if (streams.fetch_add(1) >= max_event_streams) {
+    streams.fetch_sub(1);
+    hub.log("sim", "refused an event stream: " + std::to_string(max_event_streams) +
+                       " are open, the most there may be");
+    res.set_header("Retry-After", "5");
+    refuse(res, 503,
+           "at most " + std::to_string(max_event_streams) +
+               " event streams at once (one for each open page); close a page and reload");
+    return;
+  }
+  auto slot = std::make_shared<StreamSlot>(streams);
+  auto cursor = std::make_shared<EventHub::Cursor>(hub.start_cursor(log_history));
+  auto first = std::make_shared<bool>(true);
+  res.set_header("Cache-Control", "no-store");
+  res.set_chunked_content_provider(
+      "text/event-stream", [&hub, slot, cursor, first](size_t, httplib::DataSink &sink) {
+        std::string out;
+        if (*first) {
+          out = "retry: 1000\n\n";
+          append_event(&out, "hello", "{}");
+          *first = false;
+        }
+        std::optional<EventHub::Update> up = hub.next(cursor.get(), keep_alive_comment_every);
+        if (!up) return false;  // the simulator is stopping
+        if (!up->lines.empty()) append_event(&out, "log", log_json(up->lines));
+        if (up->state) append_event(&out, "state", state_json(*up->state));
+        if (up->frame && !up->frame->empty())
+          append_event(&out, "frame", base64(up->frame->data(), up->frame->size()));
+        if (out.empty()) out = ": still here\n\n";  // finds pages that went away
+        return sink.write(out.data(), out.size());
+      });
+}
+
+// POST /key?code=N: one scan-code byte to the keypad.
+void press_key(const WebServer::Handlers &handlers, const httplib::Request &req, httplib::Response &res,
+               const httplib::ContentReader &reader) {
+  if (!read_small_body(req, reader)) return refuse(res, 413, "request body too long");
+  const std::string text = req.get_param_value("code");
+  char *end = nullptr;
+  long code = strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || code < 0 || code > 255) {
+    res.status = 400;
+    res.set_content("code must be a scan code from 0 to 255\n", "text/plain");
+    return;
+  }
+  if (handlers.key(static_cast<uint8_t>(code))) {
+    res.status = 204;
+  } else {
+    res.status = 409;
+    res.set_content("no server is reading the keypad\n", "text/plain");
+  }
+}
+
 }  // namespace
 
 WebServer::WebServer(EventHub &hub, Handlers handlers)
@@ -140,124 +270,27 @@ void WebServer::stop() {
 
 void WebServer::routes() {
   server_->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
-    const std::string host = req.get_header_value("Host");
-    const std::string port = ":" + std::to_string(port_);
-    if (host != "127.0.0.1" + port && host != "localhost" + port) {
-      res.status = 403;
-      res.set_content("uisvr-sim answers only to http://127.0.0.1" + port + "/\n", "text/plain");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    // Bodies are checked on their headers, before a byte of them is read.
-    if (req.has_header("Transfer-Encoding")) {
-      hub_.log("sim", "refused " + req.method + " " + req.path + ": a body without its length");
-      refuse(res, 411, "a request body must come with its Content-Length");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    if (req.has_header("Content-Length") &&
-        (req.get_header_value("Content-Length").size() > 9 ||
-         strtoul(req.get_header_value("Content-Length").c_str(), nullptr, 10) > max_body_bytes)) {
-      hub_.log("sim", "refused " + req.method + " " + req.path + ": a body of " +
-                          printable(req.get_header_value("Content-Length")) + " bytes");
-      refuse(res, 413, "a request body has at most " + std::to_string(max_body_bytes) + " bytes");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    if (!changes_state(req.method)) return httplib::Server::HandlerResponse::Unhandled;
-    // A browser names the page a request comes from; only our own page may
-    // press keys or restart the terminal. Programs without an Origin (curl,
-    // scripts) may, as they can reach the keypad anyway.
-    const std::string origin = req.get_header_value("Origin");
-    if (req.has_header("Origin") && origin != "http://127.0.0.1" + port &&
-        origin != "http://localhost" + port) {
-      hub_.log("sim", "refused " + req.method + " " + req.path + " from another site's page (Origin " +
-                          printable(origin) + ")");
-      refuse(res, 403, "only the simulator's own page may do this, not one of " + origin);
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    // A form sends these even where its browser names no Origin.
-    if (req.has_header("Content-Type") && is_form_type(req.get_header_value("Content-Type"))) {
-      hub_.log("sim", "refused " + req.method + " " + req.path + " sent as a form (" +
-                          printable(req.get_header_value("Content-Type")) + ")");
-      refuse(res, 415, "a form's content type is not taken here");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
+    return refused_early(hub_, port_, req, res) ? httplib::Server::HandlerResponse::Handled
+                                                : httplib::Server::HandlerResponse::Unhandled;
   });
-
-  for (size_t i = 0; i < web_asset_count; ++i) {
-    const WebAsset &asset = web_assets[i];
-    auto serve = [&asset](const httplib::Request &, httplib::Response &res) {
-      res.set_header("Cache-Control", "no-store");
-      res.set_content(reinterpret_cast<const char *>(asset.data), asset.size, asset.content_type);
-    };
-    server_->Get(asset.path, serve);
-    if (strcmp(asset.path, "/index.html") == 0) server_->Get("/", serve);
-  }
-
+  serve_page_files(*server_);
   server_->Get("/events", [this](const httplib::Request &, httplib::Response &res) {
-    if (streams_.fetch_add(1) >= max_event_streams) {
-      streams_.fetch_sub(1);
-      hub_.log("sim", "refused an event stream: " + std::to_string(max_event_streams) +
-                          " are open, the most there may be");
-      res.set_header("Retry-After", "5");
-      refuse(res, 503,
-             "at most " + std::to_string(max_event_streams) +
-                 " event streams at once (one for each open page); close a page and reload");
-      return;
-    }
-    auto slot = std::make_shared<StreamSlot>(streams_);
-    auto cursor = std::make_shared<EventHub::Cursor>(hub_.start_cursor(log_history));
-    auto first = std::make_shared<bool>(true);
-    res.set_header("Cache-Control", "no-store");
-    res.set_chunked_content_provider(
-        "text/event-stream", [this, slot, cursor, first](size_t, httplib::DataSink &sink) {
-          std::string out;
-          if (*first) {
-            out = "retry: 1000\n\n";
-            append_event(&out, "hello", "{}");
-            *first = false;
-          }
-          std::optional<EventHub::Update> up = hub_.next(cursor.get(), keep_alive_comment_every);
-          if (!up) return false;  // the simulator is stopping
-          if (!up->lines.empty()) append_event(&out, "log", log_json(up->lines));
-          if (up->state) append_event(&out, "state", state_json(*up->state));
-          if (up->frame && !up->frame->empty())
-            append_event(&out, "frame", base64(up->frame->data(), up->frame->size()));
-          if (out.empty()) out = ": still here\n\n";  // finds pages that went away
-          return sink.write(out.data(), out.size());
-        });
+    open_event_stream(hub_, streams_, res);
   });
-
   server_->Get("/frame", [this](const httplib::Request &, httplib::Response &res) {
     std::vector<uint8_t> frame = hub_.frame();
     res.set_header("Cache-Control", "no-store");
     res.set_header("X-Frame-Count", std::to_string(hub_.state().frames));
     res.set_content(std::string(frame.begin(), frame.end()), "application/octet-stream");
   });
-
   server_->Get("/state", [this](const httplib::Request &, httplib::Response &res) {
     res.set_header("Cache-Control", "no-store");
     res.set_content(state_json(hub_.state()), "application/json");
   });
-
   server_->Post("/key", [this](const httplib::Request &req, httplib::Response &res,
                                 const httplib::ContentReader &reader) {
-    if (!read_small_body(req, reader)) return refuse(res, 413, "request body too long");
-    const std::string text = req.get_param_value("code");
-    char *end = nullptr;
-    long code = strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || code < 0 || code > 255) {
-      res.status = 400;
-      res.set_content("code must be a scan code from 0 to 255\n", "text/plain");
-      return;
-    }
-    if (handlers_.key(static_cast<uint8_t>(code))) {
-      res.status = 204;
-    } else {
-      res.status = 409;
-      res.set_content("no server is reading the keypad\n", "text/plain");
-    }
+    press_key(handlers_, req, res, reader);
   });
-
   server_->Post("/restart", [this](const httplib::Request &req, httplib::Response &res,
                                     const httplib::ContentReader &reader) {
     if (!read_small_body(req, reader)) return refuse(res, 413, "request body too long");
