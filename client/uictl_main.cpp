@@ -7,132 +7,20 @@
 // bytes of standard input as they are. `uictl --help` lists the commands,
 // `uictl help COMMAND` explains one. Exit status: 0 done, 1 the server could
 // not be reached or failed us, 2 a bad argument, 3 a timeout.
-#include <strings.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdint>
+//
+// This file holds the commands: each one's parser, the command table with
+// the help texts, and main. The command line is read in uictl_args.cpp, the
+// server talked to in uictl_exchange.cpp.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "client/escape.h"
 #include "client/uiclient.h"
+#include "client/uictl.h"
 
+namespace uictl {
 namespace {
-
-enum {
-  EXIT_DONE = 0,
-  EXIT_FAILED = 1,   // no server, a failed send or read, the server went away
-  EXIT_USAGE = 2,    // a bad command line
-  EXIT_TIMEOUT = 3,  // what was waited for did not come in time
-};
-
-constexpr int GET_TIMEOUT_MS = 1000;  // default wait for the answer to 'G'
-
-// What a command line asked for, once parsed.
-struct Request {
-  std::string socket;       // --socket, or empty for the default path
-  bool then_events = false; // listen on the same connection after sending
-  int timeout_ms = -1;      // --timeout; -1 when not given
-  char until = 0;           // --until: stop after a packet of this type
-};
-
-// Sends the command on a connected descriptor; made by a command's parser
-// once its arguments are known good, so that a bad argument never connects.
-using Sender = std::function<int(int fd)>;
-
-enum Kind {
-  KIND_SEND,    // sends one frame; may go on with --then-events
-  KIND_GET,     // sends 'G' and waits for the 'I' packet
-  KIND_EVENTS,  // only listens
-};
-
-struct Command;
-using Parser = bool (*)(const Command &cmd, const std::vector<std::string> &args, Sender *out,
-                        std::string *error);
-
-struct Command {
-  const char *name;
-  const char *synopsis;  // the arguments
-  const char *summary;   // one line for the list
-  const char *help;      // the details, for `uictl help NAME`
-  Kind kind;
-  Parser parse;
-  int (*payload_call)(int fd, std::string_view payload);  // for the payload commands
-};
-
-// ---------------------------------------------------------------------------
-// Arguments
-
-// A payload argument: escapes decoded, or standard input for "-".
-bool payload_arg(const std::string &arg, std::string *out, std::string *error) {
-  if (arg == "-") {
-    // At most one byte more than a frame carries: enough to tell that the
-    // input is too long without reading all of it.
-    out->clear();
-    char buf[4096];
-    while (out->size() <= UICLIENT_MAX_PAYLOAD) {
-      const size_t want = std::min(sizeof(buf), UICLIENT_MAX_PAYLOAD + 1 - out->size());
-      const ssize_t n = read(STDIN_FILENO, buf, want);
-      if (n == 0) break;
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        *error = std::string("cannot read standard input: ") + strerror(errno);
-        return false;
-      }
-      out->append(buf, static_cast<size_t>(n));
-    }
-    if (out->size() > UICLIENT_MAX_PAYLOAD) {
-      *error = "standard input holds more than " + std::to_string(UICLIENT_MAX_PAYLOAD) +
-               " bytes; a frame carries at most " + std::to_string(UICLIENT_MAX_PAYLOAD);
-      return false;
-    }
-  } else {
-    std::string why;
-    if (uiclient_unescape(arg, out, &why) < 0) {
-      *error = "bad payload: " + why;
-      return false;
-    }
-  }
-  if (out->size() > UICLIENT_MAX_PAYLOAD) {
-    *error = "payload of " + std::to_string(out->size()) + " bytes; a frame carries at most " +
-             std::to_string(UICLIENT_MAX_PAYLOAD);
-    return false;
-  }
-  return true;
-}
-
-// A decimal integer from min to max, nothing else.
-bool int_arg(const std::string &arg, long min, long max, long *out) {
-  if (arg.empty() || arg.size() > 12) return false;
-  char *end = nullptr;
-  errno = 0;
-  long v = strtol(arg.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < min || v > max) return false;
-  *out = v;
-  return true;
-}
-
-bool same_word(const std::string &a, const char *b) { return strcasecmp(a.c_str(), b) == 0; }
-
-bool arg_count(const std::vector<std::string> &args, size_t min, size_t max, std::string *error) {
-  if (args.size() < min) {
-    *error = "missing argument";
-    return false;
-  }
-  if (args.size() > max) {
-    *error = "too many arguments (quote a payload with spaces)";
-    return false;
-  }
-  return true;
-}
 
 // ---------------------------------------------------------------------------
 // The commands' parsers
@@ -173,8 +61,9 @@ bool parse_preset(const Command &, const std::vector<std::string> &args, Sender 
                   std::string *error) {
   long n = 0;
   if (!arg_count(args, 1, 1, error)) return false;
-  if (!int_arg(args[0], 1, 59, &n)) {
-    *error = "the count is a number from 1 to 59, not '" + args[0] + "'";
+  if (!int_arg(args[0], UICLIENT_PRESET_MIN, UICLIENT_PRESET_MAX, &n)) {
+    *error = "the count is a number from " + std::to_string(UICLIENT_PRESET_MIN) + " to " +
+             std::to_string(UICLIENT_PRESET_MAX) + ", not '" + args[0] + "'";
     return false;
   }
   *out = [n](int fd) { return uiclient_preset(fd, static_cast<int>(n)); };
@@ -380,6 +269,8 @@ const Command COMMANDS[] = {
      KIND_EVENTS, parse_events, nullptr},
 };
 
+}  // namespace
+
 const Command *find_command(const std::string &name) {
   for (const Command &c : COMMANDS)
     if (name == c.name) return &c;
@@ -424,187 +315,30 @@ int bad_usage(const char *command, const std::string &message) {
   return EXIT_USAGE;
 }
 
-// ---------------------------------------------------------------------------
-// Talking to the server
-
-void print_event(const uiclient_event &ev) {
-  printf("%s %s\n", uiclient_escape(std::string_view(&ev.type, 1)).c_str(),
-         uiclient_escape(ev.payload).c_str());
-  fflush(stdout);
-}
-
-int64_t now_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-// The wait left until `deadline` (ms on the monotonic clock; -1 for none),
-// as uiclient_read_event takes it.
-int left_ms(int64_t deadline) {
-  if (deadline < 0) return -1;
-  int64_t left = deadline - now_ms();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
-
-int read_failed(const std::string &path) {
-  if (errno == EPROTO)
-    fprintf(stderr, "uictl: malformed packet from %s\n", path.c_str());
-  else
-    fprintf(stderr, "uictl: cannot read from %s: %s\n", path.c_str(), strerror(errno));
-  return EXIT_FAILED;
-}
-
-// Prints packets until the server closes, a packet of type `until` comes
-// (0 for none), or `timeout_ms` runs out (-1: never).
-int listen_events(int fd, uiclient_parser *parser, char until, int timeout_ms,
-                  const std::string &path) {
-  const int64_t deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
-  uiclient_event ev;
-  for (;;) {
-    int r = uiclient_read_event(fd, parser, &ev, left_ms(deadline));
-    if (r == 0) return EXIT_DONE;  // the server closed
-    if (r < 0 && errno == ETIMEDOUT) {
-      if (until == 0) return EXIT_DONE;  // listened for as long as asked
-      fprintf(stderr, "uictl: no '%c' packet within %d ms\n", until, timeout_ms);
-      return EXIT_TIMEOUT;
-    }
-    if (r < 0) return read_failed(path);
-    print_event(ev);
-    if (until != 0 && ev.type == until) return EXIT_DONE;
-  }
-}
-
-// Waits for the 'I' packet that answers 'G' and prints its text; key
-// packets that come meanwhile are passed over.
-int await_input(int fd, uiclient_parser *parser, int timeout_ms, const std::string &path) {
-  const int64_t deadline = now_ms() + timeout_ms;
-  uiclient_event ev;
-  for (;;) {
-    int r = uiclient_read_event(fd, parser, &ev, left_ms(deadline));
-    if (r == 0) {
-      fprintf(stderr, "uictl: %s closed the connection\n", path.c_str());
-      return EXIT_FAILED;
-    }
-    if (r < 0 && errno == ETIMEDOUT) {
-      fprintf(stderr, "uictl: no typed text within %d ms\n", timeout_ms);
-      return EXIT_TIMEOUT;
-    }
-    if (r < 0) return read_failed(path);
-    if (ev.type == UICLIENT_EVENT_INPUT) {
-      printf("%s\n", uiclient_escape(ev.payload).c_str());
-      return EXIT_DONE;
-    }
-  }
-}
-
-}  // namespace
+}  // namespace uictl
 
 int main(int argc, char **argv) {
+  using namespace uictl;
   setvbuf(stdout, nullptr, _IOLBF, 0);
 
-  Request req;
-  const Command *cmd = nullptr;
-  std::vector<std::string> args;
-  bool options_done = false, want_help = false;
-
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    std::string value;
-    bool has_value = false;
-    if (!options_done && a.rfind("--", 0) == 0 && a.size() > 2) {
-      size_t eq = a.find('=');
-      if (eq != std::string::npos) {
-        value = a.substr(eq + 1);
-        a.resize(eq);
-        has_value = true;
-      }
-    }
-    // The option's value: after '=', or the next argument.
-    auto take_value = [&]() -> bool {
-      if (has_value) return true;
-      if (i + 1 >= argc) return false;
-      value = argv[++i];
-      return true;
-    };
-    const char *where = cmd ? cmd->name : nullptr;
-    if (options_done || a == "-" || a.rfind("-", 0) != 0) {
-      if (cmd == nullptr) {
-        if (a == "help") {
-          want_help = true;
-          continue;
-        }
-        cmd = find_command(a);
-        if (cmd == nullptr) return bad_usage(nullptr, "no command '" + a + "'");
-      } else {
-        args.push_back(a);
-      }
-    } else if (a == "--") {
-      options_done = true;
-    } else if (a == "--help" || a == "-h") {
-      want_help = true;
-    } else if (a == "--socket") {
-      if (!take_value() || value.empty()) return bad_usage(where, "--socket needs a path");
-      req.socket = value;
-    } else if (a == "--then-events") {
-      req.then_events = true;
-    } else if (a == "--timeout") {
-      long ms = 0;
-      if (!take_value() || !int_arg(value, 0, 86400000, &ms))
-        return bad_usage(where, "--timeout needs a number of milliseconds");
-      req.timeout_ms = static_cast<int>(ms);
-    } else if (a == "--until") {
-      if (!take_value() || (value != "K" && value != "I" && value != "C"))
-        return bad_usage(where, "--until needs a packet type: K, I or C");
-      req.until = value[0];
-    } else if (a.size() > 1 && a[1] >= '0' && a[1] <= '9') {
-      // A negative number: an argument, for the parser to judge.
-      if (cmd == nullptr) return bad_usage(nullptr, "no command '" + a + "'");
-      args.push_back(a);
-    } else {
-      return bad_usage(where, "unknown option " + a);
-    }
-  }
-
-  if (want_help) {
-    if (cmd != nullptr)
-      command_help(*cmd);
+  CommandLine line;
+  if (const int status = read_command_line(argc, argv, &line); status != EXIT_DONE) return status;
+  if (line.want_help) {
+    if (line.cmd != nullptr)
+      command_help(*line.cmd);
     else
       usage(stdout);
     return EXIT_DONE;
   }
-  if (cmd == nullptr) {
+  if (line.cmd == nullptr) {
     usage(stderr);
     return EXIT_USAGE;
   }
-  bool listens = cmd->kind == KIND_EVENTS || req.then_events;
-  if (req.then_events && cmd->kind != KIND_SEND)
-    return bad_usage(cmd->name, "--then-events follows a command that sends a screen or setting");
-  if (req.until != 0 && !listens) return bad_usage(cmd->name, "--until goes with events");
-  if (req.timeout_ms >= 0 && !listens && cmd->kind != KIND_GET)
-    return bad_usage(cmd->name, "--timeout goes with get and events");
+  const Command &cmd = *line.cmd;
+  if (const int status = check_options(cmd, line.req); status != EXIT_DONE) return status;
 
   Sender send;
   std::string error;
-  if (!cmd->parse(*cmd, args, &send, &error)) return bad_usage(cmd->name, error);
-
-  std::string path = req.socket.empty() ? uiclient_socket_path() : req.socket;
-  int fd = uiclient_connect(path.c_str());
-  if (fd < 0) {
-    fprintf(stderr, "uictl: cannot connect to %s: %s\n", path.c_str(), strerror(errno));
-    return EXIT_FAILED;
-  }
-
-  int status = EXIT_DONE;
-  uiclient_parser parser;
-  if (send && send(fd) < 0) {
-    fprintf(stderr, "uictl: cannot send to %s: %s\n", path.c_str(), strerror(errno));
-    status = EXIT_FAILED;
-  } else if (cmd->kind == KIND_GET) {
-    status = await_input(fd, &parser, req.timeout_ms >= 0 ? req.timeout_ms : GET_TIMEOUT_MS, path);
-  } else if (listens) {
-    status = listen_events(fd, &parser, req.until, req.timeout_ms, path);
-  }
-  close(fd);
-  return status;
+  if (!cmd.parse(cmd, line.args, &send, &error)) return bad_usage(cmd.name, error);
+  return run_command(cmd, line.req, send);
 }

@@ -86,135 +86,179 @@ int find_area(const reg_header &hdr, const char *name, reg_area *area, bool loud
   return -1;
 }
 
-// The body of writeregistry on an open device with a block buffer; the caller
-// releases both. Returns the bytes stored or -1.
-int write_area(int fd, uint8_t *block, const char *name, const uint8_t *data, int length,
-               int base) {
+// One write of an area under way: the device and what goes where.
+struct area_write {
+  int fd;
+  uint8_t *block;        // REG_BLOCK_SIZE bytes: the block being rewritten
+  const char *name;      // the area, for the messages
+  const uint8_t *data;   // the new contents
+  int length;            // their bytes
+  int base;              // the registry's first byte on the partition
+  int offset;            // the area's first byte, from the base (once found)
+};
+
+// Block 0 read into the buffer, the default table taken when its header is
+// not valid, the area found and the length checked: 0 with `*hdr` the new
+// header (length set, stamped) and `w->offset` set, or -1 after the message.
+int prepare_header(area_write *w, reg_header *hdr) {
   // errno is cleared before each transfer: a short count sets none, and "%m"
   // must not show an older, unrelated error.
   errno = 0;
-  if (dev_read(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
+  if (dev_read(w->fd, w->block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
     fprintf(stderr, "cannot read registry header: %m\n");
     return -1;
   }
-  if (!check_registry_header(block)) std::memcpy(block, &default_reg, sizeof default_reg);
+  if (!check_registry_header(w->block)) std::memcpy(w->block, &default_reg, sizeof default_reg);
 
-  reg_header hdr;
-  std::memcpy(&hdr, block, sizeof hdr);
+  std::memcpy(hdr, w->block, sizeof *hdr);
   reg_area area;
-  if (find_area(hdr, name, &area, true) < 0) return -1;
-  reg_entry &entry = hdr.entries[area.index];
-  if (length > entry.capacity) {
-    fprintf(stderr, "%s:%d: registry %s overflow!\n", REG_WHERE, name);
+  if (find_area(*hdr, w->name, &area, true) < 0) return -1;
+  reg_entry &entry = hdr->entries[area.index];
+  if (w->length > entry.capacity) {
+    fprintf(stderr, "%s:%d: registry %s overflow!\n", REG_WHERE, w->name);
     return -1;
   }
-  if (length < 0) {
-    fprintf(stderr, "%s:%d: registry %s: bad length %d\n", REG_WHERE, name, length);
+  if (w->length < 0) {
+    fprintf(stderr, "%s:%d: registry %s: bad length %d\n", REG_WHERE, w->name, w->length);
     return -1;
   }
+  entry.length = w->length;
+  stamp_registry_header(hdr);
+  w->offset = area.offset;
+  return 0;
+}
 
-  entry.length = length;
-  stamp_registry_header(&hdr);
-  const reg_header good = hdr;
-
-  // A power cut may stop any block write after any byte, the rest of the
-  // block keeping its old bytes or reading erased (0xFF). The digest covers
-  // only the entry table, so the new data must never lie under a valid
-  // header before all of it is out. Hence three steps: block 0 goes out
-  // first with the header marked unfinished (the magic's first byte zero,
-  // which no read accepts) and, when the area starts there, the data of
-  // block 0; then the rest of the data blocks; then block 0 again with the
-  // valid header. Each step is flushed before the next one starts. A cut in
-  // the first two steps leaves the old header (nothing of step one written)
-  // or one that no read accepts; a cut in the last step leaves the marked
-  // header or the new one over data already complete, except where block 0
-  // is erased behind the cut: the valid header is then in place, the areas'
-  // bytes in block 0 after the cut not.
-  const int first = area.offset / REG_BLOCK_SIZE;
-  const int64_t last_byte = int64_t(area.offset) + std::max(length, 1) - 1;
-  if (last_byte >= REG_BLOCK_SIZE) {
-    // A write that cannot fit the partition would fail half-way and leave
-    // the marked header behind, and with it a registry that reads as
-    // damaged: where the partition's size is known, such a write fails
-    // before anything is written.
-    const off_t size = dev_partition_size(fd);
-    const int64_t end = int64_t(base) + (last_byte / REG_BLOCK_SIZE + 1) * REG_BLOCK_SIZE;
-    if (size >= 0 && size < end) {
-      errno = 0;
-      fprintf(stderr, "%s:%d: read error: %m\n", REG_WHERE);
-      return -1;
-    }
+// A write that cannot fit the partition would fail half-way and leave the
+// marked header behind, and with it a registry that reads as damaged: where
+// the partition's size is known, such a write fails before anything is
+// written. 0, or -1 after the message.
+int check_fits(const area_write &w) {
+  const int64_t last_byte = int64_t(w.offset) + std::max(w.length, 1) - 1;
+  if (last_byte < REG_BLOCK_SIZE) return 0;
+  const off_t size = dev_partition_size(w.fd);
+  const int64_t end = int64_t(w.base) + (last_byte / REG_BLOCK_SIZE + 1) * REG_BLOCK_SIZE;
+  if (size >= 0 && size < end) {
+    errno = 0;
+    fprintf(stderr, "%s:%d: read error: %m\n", REG_WHERE);
+    return -1;
   }
+  return 0;
+}
 
+// Step one: block 0 with the header marked unfinished and, when the area
+// starts there, the data that falls in block 0; flushed. The bytes of data
+// stored, or -1 after the message.
+int write_unfinished_header(const area_write &w, const reg_header &good) {
+  const bool in_block_zero = w.offset / REG_BLOCK_SIZE == 0;
   reg_header unfinished = good;
   unfinished.magic[0] = '\0';
-  std::memcpy(block, &unfinished, sizeof unfinished);
+  std::memcpy(w.block, &unfinished, sizeof unfinished);
   int stored = 0;
-  if (first == 0) {
-    stored = std::min(length, REG_BLOCK_SIZE - area.offset);
-    if (stored > 0) std::memcpy(block + area.offset, data, size_t(stored));
+  if (in_block_zero) {
+    stored = std::min(w.length, REG_BLOCK_SIZE - w.offset);
+    if (stored > 0) std::memcpy(w.block + w.offset, w.data, size_t(stored));
   }
-  if (dev_lseek(fd, base, SEEK_SET) != base) {
+  if (dev_lseek(w.fd, w.base, SEEK_SET) != w.base) {
     fprintf(stderr, "%s:%d: seek error: %m\n", REG_WHERE);
     return -1;
   }
   errno = 0;
-  if (dev_write(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
-    if (first == 0)
-      fprintf(stderr, "%s:%d: write regitry %s error: %m\n", REG_WHERE, name);
+  if (dev_write(w.fd, w.block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
+    if (in_block_zero)
+      fprintf(stderr, "%s:%d: write regitry %s error: %m\n", REG_WHERE, w.name);  // "regitry": fixed text
     else
       fprintf(stderr, "%s:%d: write registry header error: %m\n", REG_WHERE);
     return -1;
   }
-  if (dev_sync(fd) < 0) {
+  if (dev_sync(w.fd) < 0) {
     fprintf(stderr, "%s:%d: write registry header error: %m\n", REG_WHERE);
     return -1;
   }
+  return stored;
+}
 
-  // The data blocks after block 0; an area that starts in a later block has
-  // that block rewritten also for a length of 0.
+// Step two: the data blocks after block 0, each read, patched and written
+// back, then flushed; an area that starts in a later block has that block
+// rewritten also for a length of 0. The bytes stored in all, `stored` of
+// them already by step one, or -1 after the message.
+int write_data_blocks(const area_write &w, int stored) {
+  const int first = w.offset / REG_BLOCK_SIZE;
   int b = first == 0 ? 1 : first;
-  int pos = first == 0 ? 0 : area.offset - first * REG_BLOCK_SIZE;
-  const bool more = stored < length || first != 0;
-  while (stored < length || (first != 0 && b == first)) {
-    const off_t at = off_t(base) + off_t(b) * REG_BLOCK_SIZE;
-    if (dev_lseek(fd, at, SEEK_SET) != at) {
+  int pos = first == 0 ? 0 : w.offset - first * REG_BLOCK_SIZE;
+  const bool more = stored < w.length || first != 0;
+  while (stored < w.length || (first != 0 && b == first)) {
+    const off_t at = off_t(w.base) + off_t(b) * REG_BLOCK_SIZE;
+    if (dev_lseek(w.fd, at, SEEK_SET) != at) {
       fprintf(stderr, "%s:%d: seek to %d error: %m\n", REG_WHERE, b * REG_BLOCK_SIZE);
       return -1;
     }
     errno = 0;
-    if (dev_read(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
+    if (dev_read(w.fd, w.block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
       fprintf(stderr, "%s:%d: read error: %m\n", REG_WHERE);
       return -1;
     }
-    const int n = std::min(length - stored, REG_BLOCK_SIZE - pos);
-    if (n > 0) std::memcpy(block + pos, data + stored, size_t(n));
+    const int n = std::min(w.length - stored, REG_BLOCK_SIZE - pos);
+    if (n > 0) std::memcpy(w.block + pos, w.data + stored, size_t(n));
     errno = 0;
-    if (dev_lseek(fd, at, SEEK_SET) != at || dev_write(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
-      fprintf(stderr, "%s:%d: write regitry %s error: %m\n", REG_WHERE, name);
+    if (dev_lseek(w.fd, at, SEEK_SET) != at ||
+        dev_write(w.fd, w.block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
+      fprintf(stderr, "%s:%d: write regitry %s error: %m\n", REG_WHERE, w.name);  // "regitry": fixed text
       return -1;
     }
     stored += n;
     b++;
     pos = 0;
   }
-  if (more && dev_sync(fd) < 0) {
-    fprintf(stderr, "%s:%d: write regitry %s error: %m\n", REG_WHERE, name);
+  if (more && dev_sync(w.fd) < 0) {
+    fprintf(stderr, "%s:%d: write regitry %s error: %m\n", REG_WHERE, w.name);  // "regitry": fixed text
     return -1;
   }
+  return stored;
+}
 
-  // Block 0 as it is now (the data of step one in it), with the valid header.
+// Step three: block 0 as it is now (the data of step one in it), with the
+// valid header. 0, or -1 after the message.
+int write_valid_header(const area_write &w, const reg_header &good) {
   errno = 0;
-  if (dev_lseek(fd, base, SEEK_SET) != base || dev_read(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
+  if (dev_lseek(w.fd, w.base, SEEK_SET) != w.base ||
+      dev_read(w.fd, w.block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
     fprintf(stderr, "cannot read registry header: %m\n");
     return -1;
   }
-  std::memcpy(block, &good, sizeof good);
+  std::memcpy(w.block, &good, sizeof good);
   errno = 0;
-  if (dev_lseek(fd, base, SEEK_SET) != base || dev_write(fd, block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
+  if (dev_lseek(w.fd, w.base, SEEK_SET) != w.base ||
+      dev_write(w.fd, w.block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
     fprintf(stderr, "%s:%d: write registry header error: %m\n", REG_WHERE);
     return -1;
   }
+  return 0;
+}
+
+// The body of writeregistry on an open device with a block buffer; the caller
+// releases both. Returns the bytes stored or -1.
+//
+// A power cut may stop any block write after any byte, the rest of the
+// block keeping its old bytes or reading erased (0xFF). The digest covers
+// only the entry table, so the new data must never lie under a valid
+// header before all of it is out. Hence three steps: block 0 goes out
+// first with the header marked unfinished (the magic's first byte zero,
+// which no read accepts) and, when the area starts there, the data of
+// block 0; then the rest of the data blocks; then block 0 again with the
+// valid header. Each step is flushed before the next one starts. A cut in
+// the first two steps leaves the old header (nothing of step one written)
+// or one that no read accepts; a cut in the last step leaves the marked
+// header or the new one over data already complete, except where block 0
+// is erased behind the cut: the valid header is then in place, the areas'
+// bytes in block 0 after the cut not.
+int write_area(int fd, uint8_t *block, const char *name, const uint8_t *data, int length,
+               int base) {
+  area_write w = {fd, block, name, data, length, base, 0};
+  reg_header good;
+  if (prepare_header(&w, &good) < 0 || check_fits(w) < 0) return -1;
+  int stored = write_unfinished_header(w, good);
+  if (stored >= 0) stored = write_data_blocks(w, stored);
+  if (stored < 0 || write_valid_header(w, good) < 0) return -1;
   return stored;
 }
 
@@ -251,7 +295,7 @@ int read_area(int fd, const char *name, void *buf, int size, int base, bool loud
   }
   errno = 0;
   if (dev_read(fd, buf, size_t(count)) != count) {
-    if (loud) fprintf(stderr, "%s:%d: read regitry %s error: %m\n", REG_WHERE, name);
+    if (loud) fprintf(stderr, "%s:%d: read regitry %s error: %m\n", REG_WHERE, name);  // "regitry": fixed text
     return -1;
   }
   return count;
