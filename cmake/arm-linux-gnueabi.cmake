@@ -3,8 +3,10 @@
 #
 #   cmake -S . -B build-arm -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake
 #
-# (./run arm does that.) Programs are linked statically: they need nothing
-# from the firmware image but the kernel, and run as they are under qemu-arm.
+# (./run arm does that.) UISVR_ARM_LINK says how the programs are linked:
+# "dynamic" (the default, what a firmware ships: against the terminal's
+# shared C and C++ libraries, run under qemu-arm with the cross sysroot) or
+# "static" (they need nothing from the image but the kernel).
 # Packages (libpng, Google Benchmark) are looked up in the target's sysroot
 # only, so what exists only for the host is not found and its parts of the
 # build are left out. GoogleTest is built from its sources with this compiler
@@ -34,16 +36,31 @@ set(ENV{PKG_CONFIG_PATH} "")
 # library. (-Os instead of -O2 saves under 1 % more, so the build types keep
 # their optimisation; -O3, that of Release, trips GCC 12's false -Wrestrict
 # warnings in std::string.)
-set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections")
-set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
+#
+# Thumb code: 16 % smaller than ARM code at the same -O2 (63 kB against 76 kB
+# for the dynamic server); the C library stays as the distribution built it.
+set(CMAKE_C_FLAGS_INIT "-mthumb -ffunction-sections -fdata-sections")
+set(CMAKE_CXX_FLAGS_INIT "-mthumb -ffunction-sections -fdata-sections")
 # GCC notes where the ARM calling convention changed in GCC 7.1; everything
 # here is built by one compiler, so it does not matter.
 string(APPEND CMAKE_CXX_FLAGS_INIT " -Wno-psabi")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--gc-sections")
+if(NOT DEFINED UISVR_ARM_LINK)
+  set(UISVR_ARM_LINK dynamic)
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES UISVR_ARM_LINK)
+if(UISVR_ARM_LINK STREQUAL "static")
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--gc-sections")
+elseif(UISVR_ARM_LINK STREQUAL "dynamic")
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--gc-sections")
+else()
+  message(FATAL_ERROR "UISVR_ARM_LINK is \"${UISVR_ARM_LINK}\": dynamic or static")
+endif()
 
-# (A dynamically linked build gives its own, with the target's libraries:
-# "-DCMAKE_CROSSCOMPILING_EMULATOR=qemu-arm;-L;/usr/arm-linux-gnueabi".)
 find_program(UISVR_QEMU_ARM qemu-arm)
 if(UISVR_QEMU_ARM AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${UISVR_QEMU_ARM})
+  if(UISVR_ARM_LINK STREQUAL "static")
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${UISVR_QEMU_ARM})
+  else()
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${UISVR_QEMU_ARM} -L ${CMAKE_FIND_ROOT_PATH})
+  endif()
 endif()

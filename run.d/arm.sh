@@ -2,14 +2,16 @@
 # qemu-arm, the install of the firmware files, and their footprint.
 
 EXTRA_HELP+="  arm              cross-build the server, uictl and the tests for the
-                   terminal (arm-linux-gnueabi, static) into build-arm/
-  test-arm         the ARM build's tests under qemu-arm, then a check of the
+                   terminal (arm-linux-gnueabi): linked against the target's
+                   shared libraries into build-arm/, statically into
+                   build-arm-static/
+  test-arm         both ARM builds' tests under qemu-arm, then a check of the
                    installed tree (host and ARM) and of its start script
   install          install the firmware files (PREFIX, default /usr, under
-                   DESTDIR) from build-inst/ (host), or from build-arm/ with
-                   ARCH=arm; stripped
-  footprint        stripped sizes of the ARM programs, and the resident memory
-                   of the server with 8 clients connected
+                   DESTDIR) from build-inst/ (host), or with ARCH=arm from
+                   build-arm/ (ARM_LINK=static: build-arm-static/); stripped
+  footprint        stripped sizes of the ARM programs, both builds, and the
+                   server's private memory with 8 clients connected
 "
 TEST_EXTRAS+=(cmd_test_arm)
 
@@ -27,26 +29,38 @@ ARM_TEST_EXCLUDE=(
   '^LoadTest\.'
 )
 
-cmd_arm() {
+# The ARM build folder of link mode $1: dynamic (the firmware's default) or
+# static.
+arm_dir() { [ "$1" = static ] && echo build-arm-static || echo build-arm; }
+
+# arm_build dynamic|static: one ARM build.
+arm_build() {
   ensure_packages "${ARM_PACKAGES[@]}"
   # gtest's result streaming (never used) refers to getaddrinfo, and the
-  # linker notes, for every test program, that a static getaddrinfo needs
-  # the C library's shared parts at run time: that note is dropped.
-  configure_build build-arm -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/arm-linux-gnueabi.cmake" \
-      -DUISVR_BENCH=OFF 2>&1 |
+  # linker notes, for every static test program, that a static getaddrinfo
+  # needs the C library's shared parts at run time: that note is dropped.
+  configure_build "$(arm_dir "$1")" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/arm-linux-gnueabi.cmake" \
+      -DUISVR_ARM_LINK="$1" -DUISVR_BENCH=OFF 2>&1 |
     sed -e '/in function .testing::internal::StreamingListener::SocketWriter::MakeConnection/d' \
         -e "/warning: Using 'getaddrinfo' in statically linked applications/d"
 }
 
+cmd_arm() {
+  arm_build dynamic
+  arm_build static
+}
+
 cmd_test_arm() {
   local t0=$SECONDS
-  log "ARM build (build-arm/)"
+  log "ARM builds (build-arm/, build-arm-static/)"
   cmd_arm
   local t1=$SECONDS
-  log "ARM tests under qemu-arm"
-  local exclude=()
+  local exclude=() link
   [ ${#ARM_TEST_EXCLUDE[@]} -eq 0 ] || exclude=(-E "$(IFS='|'; echo "${ARM_TEST_EXCLUDE[*]}")")
-  ctest --test-dir build-arm --output-on-failure -j "$JOBS" --timeout 120 "${exclude[@]}"
+  for link in dynamic static; do
+    log "ARM tests under qemu-arm, $link build"
+    ctest --test-dir "$(arm_dir $link)" --output-on-failure -j "$JOBS" --timeout 120 "${exclude[@]}"
+  done
   local t2=$SECONDS
   log "installed trees and their start script"
   install_check host
@@ -58,8 +72,10 @@ cmd_test_arm() {
 # the folder.
 install_build() {
   if [ "${ARCH:-}" = arm ]; then
-    cmd_arm >&2
-    echo build-arm
+    local link=${ARM_LINK:-dynamic}
+    [ "$link" = dynamic ] || [ "$link" = static ] || die "ARM_LINK is \"$link\": dynamic or static"
+    arm_build "$link" >&2
+    arm_dir "$link"
   else
     configure_build build-inst -DUISVR_TESTS=OFF -DUISVR_BENCH=OFF >&2
     echo build-inst
@@ -150,7 +166,7 @@ $(diff <(echo "$INSTALLED_FILES") <(echo "$got"))"
   local kind
   kind=$(file -b "$dest/usr/sbin/uisvr")
   case "$arch:$kind" in
-    arm:*ARM*statically\ linked*stripped*) ;;
+    arm:*ARM*dynamically\ linked*stripped*) ;;
     host:*ELF*stripped*) [[ $kind != *ARM* ]] || die "host install holds an ARM server" ;;
     *) die "$arch install: unexpected server binary: $kind" ;;
   esac
@@ -167,8 +183,10 @@ $(diff <(echo "$INSTALLED_FILES") <(echo "$got"))"
     mkdir "$tmp/qemu"
     daemon=$tmp/qemu/uisvr
     uictl=$tmp/qemu/uictl
-    printf '#!/bin/sh\nexec qemu-arm %q "$@"\n' "$dest/usr/sbin/uisvr" >"$daemon"
-    printf '#!/bin/sh\nexec qemu-arm %q "$@"\n' "$dest/usr/bin/uictl" >"$uictl"
+    # The target's shared libraries through QEMU_LD_PREFIX, not -L, so that
+    # the program stays qemu-arm's first argument.
+    printf '#!/bin/sh\nQEMU_LD_PREFIX=/usr/arm-linux-gnueabi exec qemu-arm %q "$@"\n' "$dest/usr/sbin/uisvr" >"$daemon"
+    printf '#!/bin/sh\nQEMU_LD_PREFIX=/usr/arm-linux-gnueabi exec qemu-arm %q "$@"\n' "$dest/usr/bin/uictl" >"$uictl"
     chmod +x "$daemon" "$uictl"
     path=/usr/bin:/bin  # no start-stop-daemon (Debian has it in /usr/sbin)
     shell=(/bin/sh)
@@ -258,18 +276,25 @@ install_check_stop() {
 
 # ---------------------------------------------------------------------------
 
-# The stripped sizes of the ARM programs, and the server's resident memory
-# after start-up with 8 clients connected (host build, build-inst/).
+# The stripped sizes of the ARM programs of both builds, with the shared
+# libraries the dynamic ones need, and the server's memory after start-up
+# with 8 clients connected (host build, build-inst/).
 cmd_footprint() {
   cmd_arm >&2
   local tmp
   tmp=$(mktemp -d)
-  local p
-  for p in server/uisvr client/uictl; do
-    cp "build-arm/$p" "$tmp/" && arm-linux-gnueabi-strip "$tmp/${p#*/}"
-    printf '%-6s ARM, static, stripped: %7d bytes\n' "${p#*/}" "$(stat -c %s "$tmp/${p#*/}")"
+  local p link
+  for link in dynamic static; do
+    for p in server/uisvr client/uictl; do
+      cp "$(arm_dir $link)/$p" "$tmp/${p#*/}" && arm-linux-gnueabi-strip "$tmp/${p#*/}"
+      printf '%s ARM %s stripped: %d bytes\n' "${p#*/}" "$link" "$(stat -c %s "$tmp/${p#*/}")"
+    done
+    arm-linux-gnueabi-size "$tmp/uisvr" | sed 's/^/       /'
+    if [ $link = dynamic ]; then
+      printf '       needs: %s\n' "$(arm-linux-gnueabi-readelf -d "$tmp/uisvr" |
+        sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')"
+    fi
   done
-  arm-linux-gnueabi-size "$tmp/uisvr" | sed 's/^/       /'
 
   configure_build build-inst -DUISVR_TESTS=OFF -DUISVR_BENCH=OFF >/dev/null
   local root=$tmp/root
@@ -304,5 +329,9 @@ cmd_footprint() {
   printf 'uisvr  host build (%s), resident: %s kB after start-up; with 8 clients:\n' \
     "$(uname -m)" "$rss0"
   grep -E '^(VmRSS|RssAnon|RssFile|VmData)' /proc/$server/status | sed 's/^/       /'
+  # Private memory: the pages of the server's own, not shared with another
+  # process (heap, stack, data, and library pages it wrote to).
+  printf 'private memory, 8 clients: %d kB\n' \
+    "$(awk '/^Private_(Clean|Dirty):/ { kb += $2 } END { print kb }' /proc/$server/smaps_rollup)"
   footprint_end
 }
