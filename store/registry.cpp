@@ -262,6 +262,21 @@ int write_area(int fd, uint8_t *block, const char *name, const uint8_t *data, in
   return stored;
 }
 
+// The last header that passed its check. A read that finds the very same
+// bytes again need not run the digest over them: the result would be the
+// same. (The configuration is looked up at every refresh, and the registry
+// rarely changes.)
+reg_header g_checked_header;
+bool g_have_checked_header = false;
+
+bool header_is_valid(const reg_header &hdr) {
+  if (g_have_checked_header && std::memcmp(&g_checked_header, &hdr, sizeof hdr) == 0) return true;
+  if (!check_registry_header(&hdr)) return false;
+  g_checked_header = hdr;
+  g_have_checked_header = true;
+  return true;
+}
+
 // The body of readregistry on an open device; messages only when `loud`.
 int read_area(int fd, const char *name, void *buf, int size, int base, bool loud) {
   dev_lseek(fd, base, SEEK_SET);
@@ -271,7 +286,7 @@ int read_area(int fd, const char *name, void *buf, int size, int base, bool loud
     if (loud) fprintf(stderr, "cannot read registry header: %m\n");
     return -1;
   }
-  if (!check_registry_header(&hdr)) return -1;
+  if (!header_is_valid(hdr)) return -1;
 
   reg_area area;
   if (find_area(hdr, name, &area, loud) < 0) return -1;

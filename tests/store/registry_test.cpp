@@ -114,6 +114,28 @@ TEST_F(Registry, ReadIntoSmallBufferGivesBufferSize) {
   EXPECT_EQ(bytes(buf.begin() + 10, buf.end()), bytes(6, 0xee));
 }
 
+// A header read once and found valid is not checked again while its bytes
+// stay the same; a change of any of them is checked afresh.
+TEST_F(Registry, AHeaderChangedAfterAGoodReadIsCheckedAgain) {
+  make_image("/dev/syscfg", bytes(IMAGE_SIZE, 0));
+  const bytes data = pattern(40, 5);
+  ASSERT_EQ(write_registry("syscfg", data.data(), 40), 40);
+  bytes buf(40, 0);
+  ASSERT_EQ(read_registry("syscfg", buf.data(), 40), 40);
+
+  bytes img = image("/dev/syscfg");
+  const bytes good = img;
+  img[SYSCFG_BASE + 20 + 16 + 4] ^= 0x01;  // a byte of the first entry, the digest left as it was
+  make_image("/dev/syscfg", img);
+  begin_stderr();
+  EXPECT_EQ(read_registry("syscfg", buf.data(), 40), -1);
+  end_stderr();
+
+  make_image("/dev/syscfg", good);
+  EXPECT_EQ(read_registry("syscfg", buf.data(), 40), 40);
+  EXPECT_EQ(buf, data);
+}
+
 // ------------------------------------------------------- invalid header ----
 
 struct damage_case {
