@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,19 +67,23 @@ int getBMPdata(bmp_info *info, const char *path, int header_only) {
   int64_t held = end > data_offset ? end - data_offset : 0;
   if (size > held) size = held > 0 ? held : 1;
   dev_lseek(fd, data_offset, SEEK_SET);
-  info->data = static_cast<uint8_t *>(malloc(static_cast<size_t>(size)));
+  // Zeroed only when nothing is read into it; a read clears what it leaves.
+  info->data = static_cast<uint8_t *>(header_only != 0 ? calloc(static_cast<size_t>(size), 1)
+                                                       : malloc(static_cast<size_t>(size)));
   if (info->data == nullptr) {
     SVR_LOG(MODULE, LOG_SYSERR, "SYS ERROR: %m");
     dev_close(fd);
     return -1;
   }
-  memset(info->data, 0, static_cast<size_t>(size));
   info->data_size = static_cast<int32_t>(size);
   if (header_only != 0) {
     dev_close(fd);
     return 0;
   }
   ssize_t got = dev_read(fd, info->data, static_cast<size_t>(size));
+  // What a short read leaves unread is zero, as if the buffer had been
+  // cleared first.
+  if (got > 0 && got < size) memset(info->data + got, 0, static_cast<size_t>(size - got));
   if (got <= 0) {
     SVR_LOG(MODULE, LOG_SYSERR, "SYS ERROR: %m");
     free(info->data);
@@ -109,7 +114,21 @@ bool holds_picture(const window *win, const uint8_t *image, int32_t image_size) 
   if (win->pixels == nullptr) return false;
   size_t count = static_cast<size_t>(win->width) * static_cast<size_t>(win->height);
   size_t covered = covered_pixels(win, image, image_size);
-  for (size_t k = 0; k < covered; ++k)
+  // Four pixels at a time: their twelve picture bytes, read as bytes 0-7 and
+  // 4-11, spread into the colours' places, two colours to a number, and
+  // compared at once (a colour is 0x00RRGGBB, little-endian: blue, green,
+  // red, 0).
+  size_t k = 0;
+  for (; std::endian::native == std::endian::little && k + 4 <= covered; k += 4) {
+    uint64_t low, high, held[2];
+    memcpy(&low, image + 3 * k, sizeof(low));
+    memcpy(&high, image + 3 * k + 4, sizeof(high));
+    memcpy(held, win->pixels + k, sizeof(held));
+    uint64_t first = (low & 0xffffffu) | ((low & 0xffffff000000u) << 8);
+    uint64_t second = ((high >> 16) & 0xffffffu) | ((high >> 40) << 32);
+    if (((first ^ held[0]) | (second ^ held[1])) != 0) return false;
+  }
+  for (; k < covered; ++k)
     if (win->pixels[k] != picture_pixel(image + 3 * k)) return false;
   for (size_t k = covered; k < count; ++k)
     if (win->pixels[k] != 0) return false;

@@ -15,6 +15,44 @@ colour source_pixel(const window *source, int x, int y) {
   return source->pixels[static_cast<size_t>(row) * source->width + column];
 }
 
+// Draws only the set bits of one character, for a cell on the screen over
+// pixels that already hold its background, which a full cell would paint
+// again.
+void draw_glyph_ink(unsigned char c, int x, int bottom, const font_info *font, colour foreground) {
+  uint8_t ink[3];
+  colour_to_panel(ink, foreground);
+  const int bytes_per_row = (font->width + 7) / 8;
+  const unsigned char *glyph = font->bitmap + static_cast<size_t>(c) * font->height * bytes_per_row;
+  uint8_t *first = fb_row(bottom + font->height - 1) + 3 * x;
+  for (int i = 0; i < font->height; ++i) {
+    // The glyph row as one number, its leftmost pixel in bit 15.
+    unsigned bits = static_cast<unsigned>(glyph[i * bytes_per_row]) << 8;
+    if (bytes_per_row > 1) bits |= glyph[i * bytes_per_row + 1];
+    bits &= 0xffffu << (16 - font->width);
+    if (bits == 0) continue;
+    // Frame-buffer rows run downwards: screen row top - i is i rows below.
+    uint8_t *row = first + 3 * SCREEN_WIDTH * i;
+    while (bits != 0) {
+      int j = __builtin_clz(bits) - 16;
+      memcpy(row + 3 * j, ink, 3);
+      bits &= ~(0x8000u >> j);
+    }
+  }
+}
+
+// Whether a cell at (x, bottom) lies on the screen inside `area`, which was
+// just repainted, and its background pixels are what that repaint left
+// there: the area's own colour, or the picture a transparent cell shows.
+bool on_cleared_background(const window *area, const window *source, int x, int bottom, const font_info *font,
+                           colour background) {
+  if (x < 0 || bottom < 0 || x + font->width > SCREEN_WIDTH || bottom + font->height > SCREEN_HEIGHT) return false;
+  if (x < area->x || x + font->width > area->x + area->width) return false;
+  if (bottom < area->y || bottom + font->height - 1 > area->y_last) return false;
+  if (background != area->background) return false;
+  if (background == COLOUR_NONE) return source != nullptr;
+  return area->own_pixels == 0;
+}
+
 // Draws one character straight into the frame buffer: the same pixels as a
 // glyph cell of these colours at (x, bottom), filled by font2window and
 // shown, without making the cell. Off-screen pixels are clipped.
@@ -97,7 +135,11 @@ void draw_list(const text_line *lines, window *area, bool plain) {
     colour background = reverse ? BLACK : area->background;
     colour foreground = reverse ? WHITE : area->foreground;
     for (int c = 0; c < line.length && line.text[c] != '\0'; ++c) {
-      draw_glyph(static_cast<unsigned char>(line.text[c]), x, bottom, font, foreground, background, source);
+      auto ch = static_cast<unsigned char>(line.text[c]);
+      if (on_cleared_background(area, source, x, bottom, font, background))
+        draw_glyph_ink(ch, x, bottom, font, foreground);
+      else
+        draw_glyph(ch, x, bottom, font, foreground, background, source);
       x += font->width;
     }
     top = bottom - 1;

@@ -134,13 +134,18 @@ void show_window(const window *win) {
 
 void clear_window(const window *win) {
   if (win == nullptr) return;
-  // Pictures are copied from their panel copy; a plain colour is converted
-  // once.
+  // Pictures are copied from their panel copy.
   const uint8_t *own = win->own_pixels != 0 ? window_panel(const_cast<window *>(win)) : nullptr;
   const uint8_t *behind =
       win->own_pixels == 0 && win->background == COLOUR_NONE && root != nullptr ? window_panel(root) : nullptr;
-  uint8_t fill[3];
-  colour_to_panel(fill, win->background);
+  // A plain colour: one screen row of it, made once, is copied into each row.
+  uint8_t fill[3 * SCREEN_WIDTH];
+  bool plain = win->own_pixels == 0 && (win->background != COLOUR_NONE || root == nullptr);
+  if (plain) {
+    int n = win->width < SCREEN_WIDTH ? win->width : SCREEN_WIDTH;
+    colour_to_panel(fill, win->background);
+    for (int k = 1; k < n; ++k) memcpy(fill + 3 * k, fill, 3);
+  }
   row_span span;
   for (int i = 0; i < win->height; ++i) {
     if (!visible_row(win, i, &span)) continue;
@@ -161,7 +166,7 @@ void clear_window(const window *win) {
         colour_to_panel(span.fb + 3 * j, from->pixels[k]);
       }
     } else {
-      for (int j = span.from; j < span.to; ++j) memcpy(span.fb + 3 * j, fill, 3);
+      memcpy(span.fb + 3 * span.from, fill, n);
     }
   }
 }

@@ -1,0 +1,63 @@
+// The title bar is kept once composed and drawn again only when what it is
+// drawn from changes: each case changes one of those and checks the next
+// frame.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "display/ac_window.h"
+#include "display/text_lines.h"
+#include "display/title.h"
+#include "tests/support/display_fixture.h"
+#include "tests/support/frame_check.h"
+
+namespace {
+
+using uitest::Frame;
+using uitest::kStartColour;
+using uitest::kTitleColour;
+using uitest::SameFrame;
+
+struct TitleCase {
+  const char *name;
+  std::function<void(sim::DeviceRoot &)> change;  // what changes between the two draws
+  const char *number;                             // the extension the second frame shows
+  uint32_t paper, ink;                            // its title picture and text colours
+};
+
+void PrintTo(const TitleCase &c, std::ostream *os) { *os << c.name; }
+
+class TitleTest : public uitest::DisplayTest, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(TitleTest, TheNextFrameShowsTheChange) {
+  const TitleCase &c = GetParam();
+  uisvr_load_title();  // composed and kept
+  c.change(*root);
+  uisvr_load_title();
+
+  std::string text = std::string("Extension ") + c.number;
+  int x = (SCREEN_WIDTH - static_cast<int>(text.size()) * middle_font->width) / 2;
+  int top = SCREEN_HEIGHT - 1 - (SCREEN_HEIGHT - TITLE_BOTTOM - middle_font->height) / 3;
+  Frame expected;
+  expected.fill(0, 159, 0, 127, kStartColour);
+  expected.fill(0, 159, TITLE_BOTTOM, 127, c.paper).text(x, top, middle_font, text, c.ink);
+  std::vector<uint8_t> frame(shadow_frame(), shadow_frame() + FB_BYTES);
+  EXPECT_TRUE(SameFrame(frame, expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TitleTest,
+    ::testing::Values(
+        TitleCase{"Nothing", [](sim::DeviceRoot &) {}, "305", kTitleColour, 0},
+        TitleCase{"Number", [](sim::DeviceRoot &r) { r.set_syscfg({{"SIP_LOCAL_PHONE_NUM", "4711"}}); }, "4711",
+                  kTitleColour, 0},
+        TitleCase{"Picture",
+                  [](sim::DeviceRoot &r) { uitest::write_plain_picture(r, "title.bmp", 160, 18, 0x20a040); }, "305",
+                  0x20a040, 0},
+        TitleCase{"Ink", [](sim::DeviceRoot &) { get_title_window()->foreground = 0xffffff; }, "305", kTitleColour,
+                  0xffffff}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
