@@ -57,7 +57,8 @@ int erase_partition(const char *path, const uint8_t *zeros) {
 int reset() {
   char *uptime = copy_counter("UPTIME_COUNTER");
   char *boots = copy_counter("BOOT_CYCLE_COUNTER");
-  static const uint8_t zeros[ERASE_BLOCK] = {};
+  // On the stack for the reset only, not 4 KiB of the binary's read-only data.
+  uint8_t zeros[ERASE_BLOCK] = {};
 
   if (erase_partition("/dev/fla5", zeros) < 0) {
     free(uptime);

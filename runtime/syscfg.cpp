@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr int SYSCFG_AREA_SIZE = 32768;  // capacity of the area in the default layout
+// The most of the area a look-up reads: its capacity in the default layout.
+constexpr int SYSCFG_AREA_SIZE = 32768;
 
 // One slot per key asked for: the returned value stays valid until the same
 // key is looked up again.
@@ -52,13 +53,18 @@ syscfg_slot *slot_of(const char *key) {
 
 const char *getsyscfg(const char *key) {
   if (key == nullptr || key[0] == '\0') return nullptr;
-  static char area[SYSCFG_AREA_SIZE];
-  int n = readregistry_quiet("/dev/syscfg", "syscfg", area, sizeof(area), SYSCFG_BASE);
+  // The area in a buffer of its own length, released before returning.
+  char *area = nullptr;
+  int n = readregistry_copy_quiet("/dev/syscfg", "syscfg", SYSCFG_AREA_SIZE, SYSCFG_BASE, &area);
   if (n <= 0) return nullptr;
   std::string_view value;
-  if (!syscfg_find(syscfg_text(area, static_cast<size_t>(n)), key, &value)) return nullptr;
+  if (!syscfg_find(syscfg_text(area, static_cast<size_t>(n)), key, &value)) {
+    free(area);
+    return nullptr;
+  }
   syscfg_slot *slot = slot_of(key);
   char *copy = slot != nullptr ? copy_text(value) : nullptr;
+  free(area);
   if (copy == nullptr) {
     __debug_log(LOG_FAILED, __func__, __FILE_NAME__, __LINE__, "out of memory for the value of %s", key);
     return nullptr;

@@ -277,8 +277,9 @@ bool header_is_valid(const reg_header &hdr) {
   return true;
 }
 
-// The body of readregistry on an open device; messages only when `loud`.
-int read_area(int fd, const char *name, void *buf, int size, int base, bool loud) {
+// Finds `name` on an open device and seeks to its first byte: the bytes it
+// holds, at most `size`, or -1 (with the message when `loud`).
+int seek_area(int fd, const char *name, int size, int base, bool loud) {
   dev_lseek(fd, base, SEEK_SET);
   reg_header hdr;
   errno = 0;
@@ -302,12 +303,18 @@ int read_area(int fd, const char *name, void *buf, int size, int base, bool loud
     return -1;
   }
 
-  const int count = std::min(size, entry.length);
   const off_t at = off_t(base) + area.offset;
   if (dev_lseek(fd, at, SEEK_SET) != at) {
     if (loud) fprintf(stderr, "%s:%d: seek to %d error: %m\n", REG_WHERE, area.offset);
     return -1;
   }
+  return std::min(size, entry.length);
+}
+
+// The body of readregistry on an open device; messages only when `loud`.
+int read_area(int fd, const char *name, void *buf, int size, int base, bool loud) {
+  const int count = seek_area(fd, name, size, base, loud);
+  if (count < 0) return -1;
   errno = 0;
   if (dev_read(fd, buf, size_t(count)) != count) {
     if (loud) fprintf(stderr, "%s:%d: read regitry %s error: %m\n", REG_WHERE, name);  // "regitry": fixed text
@@ -372,6 +379,24 @@ int readregistry(const char *device, const char *name, void *buf, int size, int 
 
 int readregistry_quiet(const char *device, const char *name, void *buf, int size, int base) {
   return read_device(device, name, buf, size, base, false);
+}
+
+int readregistry_copy_quiet(const char *device, const char *name, int limit, int base,
+                            char **copy) {
+  *copy = nullptr;
+  const int fd = dev_open(device, O_RDONLY);
+  if (fd < 0) return -1;
+  int count = seek_area(fd, name, limit, base, false);
+  if (count > 0) {
+    *copy = static_cast<char *>(std::malloc(size_t(count)));
+    if (*copy == nullptr || dev_read(fd, *copy, size_t(count)) != count) count = -1;
+  }
+  dev_close(fd);
+  if (count <= 0) {
+    std::free(*copy);
+    *copy = nullptr;
+  }
+  return count;
 }
 
 int write_registry(const char *name, const void *data, int length) {

@@ -46,6 +46,11 @@ int read_hwinfo(const char *name, void *buf, int size);              // /dev/hwi
 // readregistry that prints nothing on any failure: for the system
 // configuration look-up, where a blank or missing registry is a normal state.
 int readregistry_quiet(const char *device, const char *name, void *buf, int size, int base);
+// The bytes `name` holds, at most `limit`, in a buffer of just that size that
+// the caller frees: the count, or -1, printing nothing. `*copy` is null when
+// the count is 0 or -1.
+int readregistry_copy_quiet(const char *device, const char *name, int limit, int base,
+                            char **copy);
 
 int check_registry_header(const void *header);  // 1 valid, 0 not
 void stamp_registry_header(void *header);       // recomputes the digest
