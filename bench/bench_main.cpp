@@ -13,17 +13,21 @@
 
 namespace {
 
-// Each path and the floor it is measured against; the 'T' command's floor is
-// the socket round trip plus one frame.
+// Each path and the floor it is measured against: its minimal composition
+// (bench/floors.h); the 'T' command's floor is the socket round trip plus the
+// frame copied and written.
 struct Ratio {
   const char *path;
   std::vector<const char *> floors;
 };
 const Ratio kRatios[] = {
-    {"BM_Refresh_WorkedExample", {"BM_Floor_Screen"}},
-    {"BM_ShowMenu", {"BM_Floor_Screen"}},
-    {"BM_KeyPress_InputScreen", {"BM_Floor_Screen"}},
-    {"BM_TextCommand", {"BM_Floor_Socket", "BM_Floor_Screen"}},
+    {"BM_Refresh_WorkedExample", {"BM_Floor_WorkedExample"}},
+    {"BM_KeyPress_InputScreen", {"BM_Floor_KeyPress"}},
+    {"BM_Refresh_TextScreen", {"BM_Floor_TextScreen"}},
+    {"BM_Menu_7Lines", {"BM_Floor_Menu"}},
+    {"BM_Refresh_VolumeBox", {"BM_Floor_VolumeBox"}},
+    {"BM_ShowMenu", {"BM_Floor_Rows"}},
+    {"BM_TextCommand", {"BM_Floor_Socket", "BM_Floor_Rows"}},
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -1,6 +1,5 @@
-// The screen paths, each against the floor of any screen change: converting
-// a screen's worth of pixels (20480) into the panel format and writing the
-// 61440-byte frame to the same virtual panel.
+// The screen paths, each beside its floor (bench/floors.h): the same frame
+// drawn by the least work, checked byte for byte against the path's frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -8,6 +7,7 @@
 
 #include "bench/bench_paths.h"
 #include "bench/bench_server.h"
+#include "bench/floors.h"
 #include "display/ac_window.h"
 #include "display/markup.h"
 #include "display/window.h"
@@ -21,6 +21,34 @@ using bench::server;
 
 }  // namespace
 
+// A full text screen: the band and 7 lines of 26 characters, the small
+// font across the whole width.
+const char *const bench::kTextScreen =
+    "notify\n<SOK      Back\ndisp\n"
+    "<Labcdefghijklmnopqrstuvwxyz\n<LABCDEFGHIJKLMNOPQRSTUVWXYZ\n<L0123456789abcdefghijklmnop\n"
+    "<Lqrstuvwxyz0123456789ABCDEF\n<LGHIJKLMNOPQRSTUVWXYZ012345\n<L56789abcdefghijklmnopqrstu\n"
+    "<Lvwxyz0123456789ABCDEFGHIJK\n";
+
+const char *const bench::kMenuText =
+    "<ZMenu\n<R1 Call\n2 Book\n3 Settings\n4 Messages\n5 Call log\n6 Tools";
+
+void bench::show_screen(int mode, const char *text, const char *input) {
+  uiconn_rec *conn = server().conn;
+  conn->mode = mode;
+  free(conn->text);
+  free(conn->input);
+  free(conn->keybuf);
+  conn->text = strdup(text);
+  conn->input = nullptr;
+  if (input != nullptr) {
+    conn->input_size = 256;
+    conn->input = static_cast<char *>(calloc(conn->input_size, 1));
+    strcpy(conn->input, input);
+  }
+  conn->keybuf = static_cast<char *>(calloc(KEYBUF_SIZE, 1));
+  conn->input_method = INPUT_METHOD_DTMF;
+}
+
 // The foreground on the worked example, "2001" typed.
 void bench::worked_example() {
   uiconn_rec *conn = server().conn;
@@ -28,35 +56,7 @@ void bench::worked_example() {
     strcpy(conn->input, "2001");
     return;
   }
-  conn->mode = MODE_INPUT;
-  free(conn->text);
-  free(conn->input);
-  free(conn->keybuf);
-  conn->text = strdup(bench::kWorkedText);
-  conn->input_size = 256;
-  conn->input = static_cast<char *>(calloc(conn->input_size, 1));
-  strcpy(conn->input, "2001");
-  conn->keybuf = static_cast<char *>(calloc(KEYBUF_SIZE, 1));
-  conn->input_method = INPUT_METHOD_DTMF;
-}
-
-// The floor: a screen of pixels converted into the frame, the frame written.
-__attribute__((noinline)) void bench::floor_frame() {
-  static colour pixels[SCREEN_WIDTH * SCREEN_HEIGHT];
-  static bool made = false;
-  if (!made) {
-    for (int k = 0; k < SCREEN_WIDTH * SCREEN_HEIGHT; ++k) pixels[k] = static_cast<colour>(k * 2654435761u & 0xffffff);
-    made = true;
-  }
-  uint8_t *p = fb_row(SCREEN_HEIGHT - 1);  // the top row; the rows follow it
-  for (colour c : pixels) {
-    p[0] = colour_red6(c);
-    p[1] = colour_green6(c);
-    p[2] = colour_blue6(c);
-    p += 3;
-  }
-  benchmark::DoNotOptimize(p);
-  dev_write(get_oled_fd(), shadow_frame(), FB_BYTES);
+  show_screen(MODE_INPUT, bench::kWorkedText, "2001");
 }
 
 __attribute__((noinline)) void bench::refresh_worked_example() { oled_refresh(server().ctx); }
@@ -72,13 +72,64 @@ void bench::key_press_prepare() {
 
 __attribute__((noinline)) void bench::key_press() { uisvr_keypad_callback(server().ctx, SOCK_EV_READ); }
 
+void bench::text_screen_prepare() { show_screen(MODE_TEXT, kTextScreen, nullptr); }
+
+__attribute__((noinline)) void bench::text_screen() { oled_refresh(server().ctx); }
+
+void bench::menu_prepare() {
+  worked_example();
+  oled_refresh(server().ctx);
+}
+
+__attribute__((noinline)) void bench::menu() { show_menu(kMenuText, nullptr); }
+
+// Any volume level shows the box; 3 of its five bars lit.
+void bench::volume_box_prepare() {
+  worked_example();
+  set_show_vol_state(3);
+}
+
+__attribute__((noinline)) void bench::volume_box() { oled_refresh(server().ctx); }
+
+void bench::volume_box_done() { set_show_vol_state(-1); }
+
 namespace {
 
-void BM_Floor_Screen(benchmark::State &state) {
-  server();
-  for (auto _ : state) bench::floor_frame();
+// The floors, made once; each checks its first frame against its path's.
+void run_floor(benchmark::State &state, void (*floor)(), int path) {
+  static bool prepared = false;
+  if (!prepared) {
+    server();
+    bench::floors_prepare();
+    prepared = true;
+  }
+  floor();
+  if (!bench::floor_frame_matches(path)) state.SkipWithError(bench::floor_path_name(path));
+  for (auto _ : state) floor();
+  state.counters["ink_pixels"] = bench::floor_ink_pixels(path);
 }
-BENCHMARK(BM_Floor_Screen);
+
+void BM_Floor_Rows(benchmark::State &state) { run_floor(state, bench::floor_rows, -1); }
+BENCHMARK(BM_Floor_Rows);
+
+void BM_Floor_WorkedExample(benchmark::State &state) {
+  run_floor(state, bench::floor_refresh_worked_example, bench::FLOOR_REFRESH);
+}
+BENCHMARK(BM_Floor_WorkedExample);
+
+void BM_Floor_KeyPress(benchmark::State &state) { run_floor(state, bench::floor_key_press, bench::FLOOR_KEY_PRESS); }
+BENCHMARK(BM_Floor_KeyPress);
+
+void BM_Floor_TextScreen(benchmark::State &state) {
+  run_floor(state, bench::floor_text_screen, bench::FLOOR_TEXT_SCREEN);
+}
+BENCHMARK(BM_Floor_TextScreen);
+
+void BM_Floor_Menu(benchmark::State &state) { run_floor(state, bench::floor_menu, bench::FLOOR_MENU); }
+BENCHMARK(BM_Floor_Menu);
+
+void BM_Floor_VolumeBox(benchmark::State &state) { run_floor(state, bench::floor_volume_box, bench::FLOOR_VOLUME_BOX); }
+BENCHMARK(BM_Floor_VolumeBox);
 
 void BM_Refresh_WorkedExample(benchmark::State &state) {
   bench::worked_example();
@@ -105,5 +156,28 @@ void BM_KeyPress_InputScreen(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_KeyPress_InputScreen);
+
+// A full text screen: 7 lines of 26 characters and the band.
+void BM_Refresh_TextScreen(benchmark::State &state) {
+  bench::text_screen_prepare();
+  for (auto _ : state) bench::text_screen();
+  bench::worked_example();
+}
+BENCHMARK(BM_Refresh_TextScreen);
+
+// A menu over the worked example, whose band stays.
+void BM_Menu_7Lines(benchmark::State &state) {
+  bench::menu_prepare();
+  for (auto _ : state) bench::menu();
+}
+BENCHMARK(BM_Menu_7Lines);
+
+// The worked example redrawn with the volume box over it.
+void BM_Refresh_VolumeBox(benchmark::State &state) {
+  bench::volume_box_prepare();
+  for (auto _ : state) bench::volume_box();
+  bench::volume_box_done();
+}
+BENCHMARK(BM_Refresh_VolumeBox);
 
 }  // namespace

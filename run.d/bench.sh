@@ -1,8 +1,12 @@
 # Instruction counts of the screen paths under valgrind's callgrind.
 
 EXTRA_HELP+="  bench-instructions [RUNS]
-                   instructions per run of the refresh, the key press and
-                   their floor, counted by callgrind (default 100 runs each)
+                   instructions per run of each screen path (the worked
+                   example's refresh, the key press, a full text screen, a
+                   menu, the volume box) beside its floor, the same frame
+                   drawn by the least work and checked byte for byte; and the
+                   frame's copy and write alone; counted by callgrind
+                   (default 100 runs each)
 "
 
 # Instructions per call of function $2 in callgrind's output file $1.
@@ -11,25 +15,40 @@ callgrind_per_call() {
     index($0, fn "()") && !done { gsub(",", "", $1); print $1; done = 1 }'
 }
 
+# Each path: its name, its function, its floor's function.
+BENCH_INSTRUCTION_PATHS=(
+  "refresh-worked-example refresh_worked_example floor_refresh_worked_example"
+  "key-press-input-screen key_press floor_key_press"
+  "text-screen-7x26-band text_screen floor_text_screen"
+  "menu-7-lines menu floor_menu"
+  "volume-box-over-screen volume_box floor_volume_box"
+)
+
 cmd_bench_instructions() {
   local runs=${1:-100}
   ensure_packages valgrind
   configure_build build
   local out
   out=$(mktemp -d)
-  valgrind --tool=callgrind --callgrind-out-file="$out/cg.out" \
-    build/bench/uisvr_bench_instructions "$runs" >/dev/null 2>&1
-  local floor refresh key
-  floor=$(callgrind_per_call "$out/cg.out" "bench::floor_frame")
-  refresh=$(callgrind_per_call "$out/cg.out" "bench::refresh_worked_example")
-  key=$(callgrind_per_call "$out/cg.out" "bench::key_press")
+  if ! valgrind --tool=callgrind --callgrind-out-file="$out/cg.out" \
+      build/bench/uisvr_bench_instructions "$runs" >/dev/null 2>"$out/err"; then
+    grep '^bench-instructions:' "$out/err" >&2 || tail -5 "$out/err" >&2
+    rm -rf "$out"
+    return 1
+  fi
+  local rows="floor-rows-copy-write $(callgrind_per_call "$out/cg.out" "bench::floor_rows")" entry name fn floor
+  for entry in "${BENCH_INSTRUCTION_PATHS[@]}"; do
+    read -r name fn floor <<<"$entry"
+    rows+=$'\n'"floor-$name $(callgrind_per_call "$out/cg.out" "bench::$floor")"
+  done
+  for entry in "${BENCH_INSTRUCTION_PATHS[@]}"; do
+    read -r name fn floor <<<"$entry"
+    rows+=$'\n'"$name $(callgrind_per_call "$out/cg.out" "bench::$fn") $(callgrind_per_call "$out/cg.out" "bench::$floor")"
+  done
   rm -rf "$out"
-  awk -v runs="$runs" -v f="$floor" -v r="$refresh" -v k="$key" 'BEGIN {
-    printf "%-24s %14s %8s\n", "path", "instructions", "ratio";
-    printf "%-24s %14d %8s\n", "floor (convert + write)", f / runs, "1.00";
-    printf "%-24s %14d %8.2f\n", "refresh, worked example", r / runs, r / f;
-    printf "%-24s %14d %8.2f\n", "key press, input screen", k / runs, k / f;
-  }'
+  awk -v runs="$runs" 'BEGIN { printf "%-30s %14s %10s %7s\n", "NAME", "INSTRUCTIONS", "FLOOR", "RATIO" }
+    NF == 2 { printf "%-30s %14d\n", $1, $2 / runs }
+    NF == 3 { printf "%-30s %14d %10d %7.2f\n", $1, $2 / runs, $3 / runs, $2 / $3 }' <<<"$rows"
 }
 
 EXTRA_HELP+="  bench-descriptors [CLIENTS]
