@@ -171,16 +171,21 @@ void cmd_scroll(uiconn_rec *conn, const char *payload) {
   set_cursor(conn->server, conn->cursor_pos);
 }
 
+// An icon's picture in its window when `on`, the window cleared otherwise.
+void show_icon(bool on, const char *path, window *win) {
+  if (on)
+    load_image_to_window(path, win);
+  else
+    clear_window(win);
+}
+
 // 'B': a status icon, then the frame is pushed whatever the code.
 void cmd_icon(const char *payload) {
   auto code = static_cast<uint8_t>(payload[0]);
   auto value = static_cast<uint8_t>(payload[1]);
   switch (code) {
     case ICON_MUTE:
-      if (value == 1)
-        load_image_to_window("/usr/etc/icon/mute.bmp", get_mute_window());
-      else
-        clear_window(get_mute_window());
+      show_icon(value == 1, "/usr/etc/icon/mute.bmp", get_mute_window());
       break;
     case ICON_VOLUME:
       set_show_vol_state(static_cast<int8_t>(value));
@@ -188,10 +193,7 @@ void cmd_icon(const char *payload) {
       if (get_show_vol_state() >= 0) show_vol_icon(value);
       break;
     case ICON_CALL:
-      if (value == 1)
-        load_image_to_window("/usr/etc/icon/call.bmp", get_pending_window());
-      else
-        clear_window(get_pending_window());
+      show_icon(value == 1, "/usr/etc/icon/call.bmp", get_pending_window());
       break;
     default:
       break;
