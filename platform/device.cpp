@@ -383,12 +383,6 @@ int dev_close(int fd) {
   return close(fd);
 }
 
-int dev_stat(const char *path, struct stat *st) {
-  char real[PATH_MAX];
-  if (dev_path(path, real, sizeof(real)) < 0) return -1;
-  return stat(real, st);
-}
-
 int dev_sync(int fd) {
   if (kind_of(fd) == DEV_VIRTUAL) return 0;
   if (fdatasync(fd) == 0) return 0;

@@ -74,5 +74,3 @@ void dev_limit_image_writes(long writes, size_t partial = 0, bool erase_rest = f
 // layer cannot know it (a virtual device, any other node).
 off_t dev_partition_size(int fd);
 
-// stat(2) on the resolved path.
-int dev_stat(const char *path, struct stat *st);
