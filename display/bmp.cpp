@@ -130,8 +130,8 @@ bool holds_picture(const window *win, const uint8_t *image, int32_t image_size) 
   }
   for (; k < covered; ++k)
     if (win->pixels[k] != picture_pixel(image + 3 * k)) return false;
-  for (size_t k = covered; k < count; ++k)
-    if (win->pixels[k] != 0) return false;
+  for (size_t j = covered; j < count; ++j)
+    if (win->pixels[j] != 0) return false;
   return true;
 }
 
