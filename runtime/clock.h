@@ -36,3 +36,9 @@ void clock_set_ms(int64_t now_ms);
 // Steps the manual time of day by `ms` (as SNTP does at boot); the timer
 // clock stays.
 void clock_step_time_of_day(int64_t ms);
+
+// With UISVR_CLOCK_SOCKET=PATH in the environment: switches to the manual
+// clock and lets the process listening on PATH move it
+// (runtime/clock_socket.cpp). 0 when unset or connected, -1 (logged) when
+// the socket cannot be reached.
+int clock_socket_start();

@@ -71,7 +71,11 @@ int app_init(int, char **, int, const char *) {
   // A client that vanishes makes the next write to it fail with EPIPE; that
   // must be an error return, not the end of the process.
   signal(SIGPIPE, SIG_IGN);
-  return ensure_epoll() ? 0 : -1;
+  if (!ensure_epoll()) return -1;
+  // A server whose clock another process was to drive must not run on the
+  // real one: that process would wait for timers that never come.
+  if (clock_socket_start() < 0) exit(1);
+  return 0;
 }
 
 int register_sock(int fd, int mask, void *context, sock_callback callback) {
