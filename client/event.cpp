@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "client/uiclient.h"
+#include <uisvr/uiclient.h>
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Connecting to the server and sending command frames.
-#include "client/uiclient.h"
+#include <uisvr/uiclient.h>
 
 #include <poll.h>
 #include <sys/socket.h>

@@ -32,7 +32,7 @@ namespace {
 // a fixed text that log readers match.
 constexpr const char *MODULE = "uisvr";
 // Characters 'L' may take from the text. The client library keeps the same
-// value as UICLIENT_PRESET_MAX (client/uiclient.h), since it cannot include
+// value as UICLIENT_PRESET_MAX (<uisvr/uiclient.h>), since it cannot include
 // the server's headers.
 constexpr int PRESET_MAX = 59;
 

@@ -1,5 +1,5 @@
 // uisvr-demo: a small application for the terminal, written on the client
-// library (client/uiclient.h) as any of the terminal's applications would be.
+// library (<uisvr/uiclient.h>) as any of the terminal's applications would be.
 //
 // It shows the usual pieces: an idle screen with soft-key labels, a menu, a
 // number to dial, a name typed with multi-tap letters, a PIN, the status
@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "client/uiclient.h"
+#include <uisvr/uiclient.h>
 
 namespace {
 
@@ -64,7 +64,13 @@ struct Contact {
 };
 const Contact contacts[] = {{"Alice", "2001"}, {"Bob", "2002"}, {"Carol", "2003"}};
 
+#ifndef UISVR_DEMO_ALTERED
 const std::vector<std::string> main_menu = {"Dial", "Name", "PIN", "Volume", "Icons", "About"};
+#else
+// A variant with one item renamed, built only to check that the demo's own
+// test (demo_test.cpp) notices when a screen changes.
+const std::vector<std::string> main_menu = {"Dial", "Name", "PIN", "Volume", "Icons", "Info"};
+#endif
 
 constexpr int VOLUME_MAX = 5;  // the volume box has five bars
 const char *const DEMO_PIN = "1234";

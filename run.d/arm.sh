@@ -141,9 +141,25 @@ usr/etc/icon/mute.bmp
 usr/etc/icon/startup.bmp
 usr/etc/icon/title.bmp
 usr/etc/icon/wallpaper.bmp
-usr/include/uiclient.h
+usr/include/uisvr/uiclient.h
+usr/lib/cmake/uisvr-client/uisvr-client-config-version.cmake
+usr/lib/cmake/uisvr-client/uisvr-client-config.cmake
+usr/lib/cmake/uisvr-client/uisvr-client-targets-relwithdebinfo.cmake
+usr/lib/cmake/uisvr-client/uisvr-client-targets.cmake
 usr/lib/libuisvr_client.a
+usr/lib/pkgconfig/uisvr-client.pc
 usr/sbin/uisvr"
+# And in the host's tree only, the test kit (no libpng or GoogleTest for
+# the target).
+HOST_ONLY_FILES="usr/include/uisvr/testkit.h
+usr/lib/cmake/uisvr-client/uisvr-testkit-targets-relwithdebinfo.cmake
+usr/lib/cmake/uisvr-client/uisvr-testkit-targets.cmake
+usr/lib/libuisvr_testkit.a
+usr/share/uisvr/icon/call.bmp
+usr/share/uisvr/icon/mute.bmp
+usr/share/uisvr/icon/startup.bmp
+usr/share/uisvr/icon/title.bmp
+usr/share/uisvr/icon/wallpaper.bmp"
 
 # install_check host|arm: DESTDIR=<tmp> ./run install gives the documented
 # tree; its start script starts the installed server on a device root that
@@ -159,10 +175,12 @@ install_check() {
   tmp=$(mktemp -d)
   local dest=$tmp/image
   ARCH=$arch DESTDIR=$dest cmd_install >/dev/null
-  local got
+  local got want=$INSTALLED_FILES
+  [ "$arch" = arm ] || want=$(printf '%s\n%s\n' "$INSTALLED_FILES" "$HOST_ONLY_FILES")
+  want=$(sort <<<"$want")
   got=$(cd "$dest" && find . -type f -o -type l | sed 's|^\./||' | sort)
-  [ "$got" = "$INSTALLED_FILES" ] || die "$arch install: the tree differs:
-$(diff <(echo "$INSTALLED_FILES") <(echo "$got"))"
+  [ "$got" = "$want" ] || die "$arch install: the tree differs:
+$(diff <(echo "$want") <(echo "$got"))"
   local kind
   kind=$(file -b "$dest/usr/sbin/uisvr")
   case "$arch:$kind" in

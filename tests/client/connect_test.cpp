@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "client/uiclient.h"
+#include <uisvr/uiclient.h>
 #include "tests/client/wire.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/uiclient.h"
+#include <uisvr/uiclient.h>
 #include "tests/client/wire.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "client/uiclient.h"
+#include <uisvr/uiclient.h>
 #include "tests/client/wire.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "client/uiclient.h"
+#include <uisvr/uiclient.h>
 #include "tests/support/display_fixture.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/uiclient.h"
+#include <uisvr/uiclient.h>
 
 namespace {
 

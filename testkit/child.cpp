@@ -1,0 +1,157 @@
+#include "testkit/child.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+extern char **environ;
+
+namespace uisvr::testkit::detail {
+
+namespace {
+
+// This process's environment with `env` set on top of it.
+std::vector<std::string> environment_with(const std::vector<std::string> &env) {
+  std::vector<std::string> out;
+  for (char **e = environ; *e != nullptr; ++e) {
+    std::string_view var(*e);
+    bool replaced = false;
+    for (const std::string &add : env)
+      if (var.substr(0, var.find('=') + 1) == std::string_view(add).substr(0, add.find('=') + 1))
+        replaced = true;
+    if (!replaced) out.emplace_back(var);
+  }
+  out.insert(out.end(), env.begin(), env.end());
+  return out;
+}
+
+std::vector<char *> pointers(std::vector<std::string> &strings) {
+  std::vector<char *> out;
+  for (std::string &s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+// After the fork: only async-signal-safe calls. An exec failure is told to
+// the parent as its errno through `report`, which closes on a good exec.
+[[noreturn]] void exec_child(char *const *argv, char *const *envp, int log_fd, int report, pid_t parent) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);  // the test process ended before prctl
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  signal(SIGPIPE, SIG_DFL);
+  signal(SIGCHLD, SIG_DFL);
+  int null_fd = open("/dev/null", O_RDONLY);
+  if (null_fd >= 0) dup2(null_fd, STDIN_FILENO);
+  dup2(log_fd, STDOUT_FILENO);
+  dup2(log_fd, STDERR_FILENO);
+  execve(argv[0], argv, envp);
+  int err = errno;
+  ssize_t ignored = write(report, &err, sizeof err);
+  (void)ignored;
+  _exit(127);
+}
+
+}  // namespace
+
+Child::~Child() {
+  if (pid_ > 0) stop(std::chrono::milliseconds(2000));
+}
+
+void Child::start(const std::string &path, const std::vector<std::string> &args,
+                  const std::vector<std::string> &env, const std::string &log_path) {
+  if (pid_ > 0) throw std::logic_error("a child is running already: " + path);
+  // Everything the child needs is built before the fork.
+  std::vector<std::string> environment = environment_with(env);
+  std::vector<char *> envp = pointers(environment);
+  std::vector<std::string> argv_strings{path};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char *> argv = pointers(argv_strings);
+
+  sim::UniqueFd log_fd(open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  if (!log_fd) throw std::runtime_error("cannot open " + log_path + ": " + strerror(errno));
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) < 0) throw std::runtime_error(std::string("pipe: ") + strerror(errno));
+  sim::UniqueFd report_read(report[0]), report_write(report[1]);
+
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error(std::string("fork: ") + strerror(errno));
+  if (pid == 0) exec_child(argv.data(), envp.data(), log_fd.get(), report_write.get(), parent);
+  pid_ = pid;
+  status_ = -1;
+  pidfd_.reset(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+  report_write.reset();
+
+  int err = 0;
+  ssize_t n;
+  do n = read(report_read.get(), &err, sizeof err);
+  while (n < 0 && errno == EINTR);
+  if (n == static_cast<ssize_t>(sizeof err)) {
+    stop(std::chrono::milliseconds(1000));
+    throw std::runtime_error("cannot run " + path + ": " + strerror(err));
+  }
+  if (!pidfd_) {
+    stop(std::chrono::milliseconds(1000));
+    throw std::runtime_error(std::string("pidfd_open: ") + strerror(errno));
+  }
+}
+
+bool Child::running() {
+  if (pid_ <= 0) return false;
+  int st = 0;
+  pid_t r = waitpid(pid_, &st, WNOHANG);
+  if (r == 0 || (r < 0 && errno == EINTR)) return true;
+  status_ = r < 0 ? 0 : st;  // ECHILD: reaped elsewhere (SIGCHLD ignored)
+  pid_ = 0;
+  pidfd_.reset();
+  return false;
+}
+
+bool Child::wait_end(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (running()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{pidfd_.get(), POLLIN, 0};
+    poll(&p, 1, static_cast<int>(left.count()) + 1);
+  }
+  return true;
+}
+
+int Child::stop(std::chrono::milliseconds grace) {
+  if (pid_ <= 0) return -1;
+  if (running()) {
+    kill(pid_, SIGTERM);
+    if (!wait_end(grace)) {
+      kill(pid_, SIGKILL);
+      int st = 0;
+      while (waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
+      }
+      status_ = st;
+      pid_ = 0;
+      pidfd_.reset();
+    }
+  }
+  return status_;
+}
+
+std::string describe_status(int status) {
+  if (status < 0) return "still running";
+  if (WIFEXITED(status)) return "exited with status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status))
+    return "killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+  return "ended (wait status " + std::to_string(status) + ")";
+}
+
+}  // namespace uisvr::testkit::detail

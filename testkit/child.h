@@ -1,0 +1,54 @@
+// A program the test kit runs as a child: the server, the application under
+// test.
+//
+// The child gets SIGKILL when the thread that started it ends
+// (PR_SET_PDEATHSIG), so a test process that crashes leaves none behind.
+// Its end is watched through a pidfd, so waiting for it never polls and
+// never touches SIGCHLD, which the test process may use for itself.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "sim/socket_util.h"
+
+namespace uisvr::testkit::detail {
+
+class Child {
+ public:
+  Child() = default;
+  ~Child();  // stops a child still running
+  Child(const Child &) = delete;
+  Child &operator=(const Child &) = delete;
+
+  // Starts `path` with `args` (argv[1] on), this process's environment with
+  // `env` ("NAME=value") set on top, standard output and error appended to
+  // `log_path`. Throws std::runtime_error when it cannot be executed.
+  void start(const std::string &path, const std::vector<std::string> &args,
+             const std::vector<std::string> &env, const std::string &log_path);
+
+  // Whether it runs; reaps it when it has ended.
+  bool running();
+  // A descriptor that turns readable when the child ends; -1 when none.
+  int end_fd() const { return pidfd_.get(); }
+  // The wait status of the ended child, -1 while it runs or before a start.
+  int status() const { return status_; }
+  // SIGTERM, then SIGKILL when it has not ended within `grace`; reaps it.
+  // The wait status, or -1 when nothing was running.
+  int stop(std::chrono::milliseconds grace);
+
+ private:
+  bool wait_end(std::chrono::milliseconds timeout);
+
+  pid_t pid_ = 0;
+  sim::UniqueFd pidfd_;
+  int status_ = -1;
+};
+
+// "exited with status 0", "killed by signal 9 (Killed)".
+std::string describe_status(int status);
+
+}  // namespace uisvr::testkit::detail

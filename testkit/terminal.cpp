@@ -1,0 +1,134 @@
+// A Terminal's life: the device root, the server on its manual clock, the
+// application under test, and the clean end of all of it.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "testkit/terminal_impl.h"
+
+namespace uisvr::testkit {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int BACKLIGHT_LINE = 7;  // the GPIO line start-up switches on last
+constexpr size_t LOG_TAIL_LINES = 40;
+
+std::string server_binary(const TerminalOptions &o) {
+  if (!o.server.empty()) return o.server;
+  const char *env = getenv("UISVR_TESTKIT_SERVER");
+  if (env != nullptr && *env != '\0') return env;
+  return o.installed_server;
+}
+
+sim::DeviceRootOptions root_options(const TerminalOptions &o) {
+  sim::DeviceRootOptions r;
+  r.syscfg_keys = o.syscfg;
+  if (!o.pictures.empty()) {
+    if (!fs::is_directory(o.pictures))
+      throw std::runtime_error("no pictures folder " + o.pictures + " (TerminalOptions::pictures)");
+    r.pictures_from = o.pictures;
+  }
+  return r;
+}
+
+}  // namespace
+
+std::string read_text(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string tail_of(const std::string &path, size_t lines) {
+  std::string text = read_text(path);
+  size_t start = text.size();
+  if (start > 0 && text[start - 1] == '\n') --start;  // the last line's own newline
+  for (size_t n = 0; n < lines; ++n) {
+    size_t nl = start == 0 ? std::string::npos : text.rfind('\n', start - 1);
+    if (nl == std::string::npos) return text;
+    start = nl;
+  }
+  return text.substr(start + 1);
+}
+
+void Terminal::Impl::fail_server(const std::string &what) {
+  std::string state = server.running() ? "still running" : detail::describe_status(server.status());
+  throw std::runtime_error(what + " (server " + state + "); its output ends:\n" +
+                           tail_of(server_log, LOG_TAIL_LINES));
+}
+
+std::string Terminal::Impl::output_dir() const {
+  if (!options.output_dir.empty()) return options.output_dir;
+  const char *env = getenv("UISVR_TEST_OUTPUT");
+  return env != nullptr && *env != '\0' ? env : ".";
+}
+
+Terminal::Terminal(TerminalOptions options) : impl_(std::make_unique<Impl>()) {
+  Impl &t = *impl_;
+  t.options = std::move(options);
+  t.root = std::make_unique<sim::DeviceRoot>(root_options(t.options));
+  t.root->panel().keep_records(false);  // frame() keeps the last; no need for all
+  t.root->gpio().keep_records(false);
+  // Every request to the panel or the GPIO and every byte on the FIFO wakes
+  // wait_until().
+  auto notify = [&t](const sim::Request &, const vdev_reply &) { t.changes.notify(); };
+  t.root->panel().set_observer(notify);
+  t.root->gpio().set_observer(notify);
+  t.root->svcctl().set_observer([&t](const std::string &) { t.changes.notify(); });
+  t.server_log = t.root->file("tmp/uisvr.log");
+  t.app_log = t.root->file("tmp/app.log");
+  t.clock = std::make_unique<detail::ClockLink>(t.root->file("tmp/clock"));
+
+  std::vector<std::string> env{"UISVR_ROOT=" + t.root->path(), "UISVR_CLOCK_SOCKET=" + t.clock->path()};
+  env.insert(env.end(), t.options.server_env.begin(), t.options.server_env.end());
+  const std::string server = server_binary(t.options);
+  t.server.start(server, {}, env, t.server_log);
+  if (!t.clock->accept_server(t.server.end_fd(), t.options.timeout))
+    t.fail_server(server + " did not connect to the clock socket");
+  auto &gpio = t.root->gpio();
+  if (!gpio.wait_until([&] { return gpio.line_value(BACKLIGHT_LINE) == 1; }, t.options.timeout))
+    t.fail_server(server + " did not finish its start-up (no backlight)");
+  if (!t.root->keypad().wait_connected(t.options.timeout))
+    t.fail_server(server + " did not open the keypad");
+  t.mark = t.root->panel().frame_count();
+}
+
+Terminal::~Terminal() {
+  Impl &t = *impl_;
+  if (::testing::Test::HasFailure()) {
+    if (!t.app_log.empty() && fs::exists(t.app_log))
+      fprintf(stderr, "--- the application's output ends:\n%s", tail_of(t.app_log, LOG_TAIL_LINES).c_str());
+    fprintf(stderr, "--- the server's output ends:\n%s", tail_of(t.server_log, LOG_TAIL_LINES).c_str());
+  }
+  // The application first, so that it never sees the server go.
+  t.app.stop(t.options.timeout);
+  t.server.stop(t.options.timeout);
+  t.clock.reset();
+  t.root.reset();  // stops the hardware and removes the tree
+}
+
+const std::string &Terminal::root() const { return impl_->root->path(); }
+std::string Terminal::file(std::string_view terminal_path) const { return impl_->root->file(terminal_path); }
+
+void Terminal::start_app(const std::string &path, const std::vector<std::string> &args,
+                         const std::vector<std::string> &env) {
+  Impl &t = *impl_;
+  if (t.app.running()) throw std::runtime_error("an application runs already; stop_app() first");
+  std::vector<std::string> all{"UISVR_ROOT=" + t.root->path()};
+  all.insert(all.end(), env.begin(), env.end());
+  t.app.start(path, args, all, t.app_log);
+}
+
+bool Terminal::app_running() { return impl_->app.running(); }
+int Terminal::stop_app() { return impl_->app.stop(impl_->options.timeout); }
+bool Terminal::server_running() { return impl_->server.running(); }
+std::string Terminal::app_log() const { return read_text(impl_->app_log); }
+std::string Terminal::server_log() const { return read_text(impl_->server_log); }
+
+}  // namespace uisvr::testkit
