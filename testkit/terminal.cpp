@@ -1,5 +1,6 @@
 // A Terminal's life: the device root, the server on its manual clock, the
 // application under test, and the clean end of all of it.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +57,16 @@ std::string tail_of(const std::string &path, size_t lines) {
   }
   return text.substr(start + 1);
 }
+
+namespace {
+std::atomic<bool> g_terminal_lives{false};
+}  // namespace
+
+OneAtATime::OneAtATime() {
+  if (g_terminal_lives.exchange(true))
+    throw std::logic_error("a Terminal exists already: one at a time per process (UISVR_ROOT is the process's)");
+}
+OneAtATime::~OneAtATime() { g_terminal_lives = false; }
 
 void Terminal::Impl::fail_server(const std::string &what) {
   std::string state = server.running() ? "still running" : detail::describe_status(server.status());

@@ -13,7 +13,17 @@
 
 namespace uisvr::testkit {
 
+// Holds the process's one terminal: a second while one lives throws
+// std::logic_error.
+struct OneAtATime {
+  OneAtATime();
+  ~OneAtATime();
+  OneAtATime(const OneAtATime &) = delete;
+  OneAtATime &operator=(const OneAtATime &) = delete;
+};
+
 struct Terminal::Impl {
+  OneAtATime only;  // first: nothing is made while another terminal lives
   TerminalOptions options;
   sim::EventWaiter changes;  // woken by the devices' observers; outlives them
   std::unique_ptr<sim::DeviceRoot> root;  // the hardware; removes the tree at the end

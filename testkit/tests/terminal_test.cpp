@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -133,6 +134,15 @@ TEST_F(KitTest, KeysByName) {
   for (const Case &c : cases) EXPECT_EQ(uisvr::testkit::key_scan_code(c.name), c.scan) << c.name;
   Terminal term;
   EXPECT_THROW(term.tap("ok"), std::invalid_argument);
+}
+
+TEST_F(KitTest, OneTerminalAtATime) {
+  auto first = std::make_unique<Terminal>();
+  EXPECT_THROW(Terminal second, std::logic_error);
+  EXPECT_TRUE(fs::exists(first->file("/dev/glcd")));  // the second left the first alone
+  first.reset();
+  Terminal third;
+  EXPECT_EQ(third.clock_ms(), 0);
 }
 
 TEST_F(KitTest, AFailedComparisonLeavesItsPictures) {

@@ -26,10 +26,11 @@
 // children (SIGTERM, then SIGKILL), reaps them and removes the device root;
 // when the test has failed by then, it prints the end of both programs'
 // output. Terminals may follow one another in one test process; only one may
-// exist at a time (the device root sets UISVR_ROOT for the process).
+// exist at a time (the device root sets UISVR_ROOT for the process): a second
+// one throws std::logic_error.
 //
-// Building: C++17. CMake: find_package(uisvr-client) and link uisvr::testkit
-// (it brings GoogleTest, libpng and the client library). Failures to set up
+// Building: C++17. CMake: find_package(uisvr-client COMPONENTS testkit) and
+// link uisvr::testkit (it brings GoogleTest, libpng and threads). Failures to set up
 // (no server binary, a server that exits at start) throw std::runtime_error,
 // which GoogleTest reports as a failed test.
 #pragma once
