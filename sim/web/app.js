@@ -226,10 +226,12 @@ function release(k) {
 // its seconds; at the end it turns green and says "release now"
 // (data-hold: "holding", then "ready").
 let holdTick = 0;
+let holdSeq = 0;  // counts the holds: the answer to an earlier press is too late
 function resetHoldStart(sent) {
   const el = KEYS.reset.el;
+  const hold = ++holdSeq;
   sent.then(() => {
-    if (!held.has('reset')) return;
+    if (hold !== holdSeq) return;
     const speed = state.clockSpeed || 1;
     const ms = RESET_HOLD_S * 1000 / speed + RESET_MARGIN_MS;
     const end = performance.now() + ms;
@@ -251,6 +253,7 @@ function resetHoldStart(sent) {
   });
 }
 function resetHoldEnd() {
+  ++holdSeq;
   clearInterval(holdTick);
   const el = KEYS.reset.el;
   delete el.dataset.hold;
