@@ -13,6 +13,7 @@ std::string state_json(const TerminalState &s) {
          ",\"backlight\":" + std::to_string(s.backlight) + ",\"server\":" + json_string(s.server) +
          ",\"pid\":" + std::to_string(s.pid) + ",\"boots\":" + std::to_string(s.boots) +
          ",\"frames\":" + std::to_string(s.frames) + ",\"clockSpeed\":" + std::to_string(s.clock_speed) +
+         ",\"volumeBox\":" + (s.volume_box < 0 ? std::string("null") : std::to_string(s.volume_box)) +
          ",\"root\":" + json_string(s.root) + "}";
 }
 

@@ -39,6 +39,7 @@ struct TerminalState {
   int boots = 0;                         // server starts so far
   uint64_t frames = 0;                   // frames the panel accepted
   int clock_speed = 1;                   // UISVR_CLOCK_SPEED given to the server
+  int volume_box = -1;                   // level of the volume icon the server shows; -1 none
   std::string root;                      // the device root
 };
 

@@ -9,11 +9,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "sim/device_root.h"
@@ -71,6 +73,19 @@ std::string describe_panel(const sim::Request &req, const vdev_reply &reply, uin
   }
   if (reply.result < 0) text += std::string(" = -1 (") + strerror(reply.err) + ")";
   return text;
+}
+
+// The level in a line "vol state=N" that the server prints when a client
+// sets the volume icon (a negative N removes it); false for any other line.
+bool volume_state(std::string_view line, int *level) {
+  constexpr std::string_view prefix = "vol state=";
+  if (line.substr(0, prefix.size()) != prefix) return false;
+  line.remove_prefix(prefix.size());
+  int n = 0;
+  auto [end, err] = std::from_chars(line.data(), line.data() + line.size(), n);
+  if (err != std::errc() || end != line.data() + line.size()) return false;
+  *level = n < 0 ? -1 : n;
+  return true;
 }
 
 // ------------------------------------------------------- the configuration
@@ -132,6 +147,7 @@ class Simulator {
   void reap_children();
   bool on_key(uint8_t code);
   void read_server_output(int fd);
+  void server_line(const std::string &line);
 
   const Options &opt_;
   EventHub hub_;
@@ -366,10 +382,18 @@ void Simulator::read_server_output(int fd) {
     if (!opt_.quiet) fwrite(buf, 1, static_cast<size_t>(n), stderr);
     pending.append(buf, static_cast<size_t>(n));
     for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
-      hub_.log("uisvr", pending.substr(0, end));
+      server_line(pending.substr(0, end));
   }
-  if (!pending.empty()) hub_.log("uisvr", pending);
+  if (!pending.empty()) server_line(pending);
   close(fd);
+}
+
+// One line of the server's output: to the log, and the volume icon's level
+// to the state.
+void Simulator::server_line(const std::string &line) {
+  int level = -1;
+  if (volume_state(line, &level)) hub_.update_state([&](TerminalState &s) { s.volume_box = level; });
+  hub_.log("uisvr", line);
 }
 
 bool Simulator::boot() {
@@ -392,6 +416,7 @@ bool Simulator::boot() {
   hub_.update_state([&](TerminalState &s) {
     s.server = "starting";
     s.pid = pid;
+    s.volume_box = -1;  // a new server shows no volume icon
     ++s.boots;
   });
   hub_.log("sim", "server started: " + opt_.server + ", pid " + std::to_string(pid));

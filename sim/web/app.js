@@ -12,19 +12,21 @@ const RELEASE = 0x80;
 
 // The keypad. code: the scan code of the key's press; ch: the key character
 // the server gives for it; fcn: the character with the Fcn modifier; tap: the
-// multi-tap letters; kb: keyboard keys (KeyboardEvent.key) that press it.
+// multi-tap letters; kb: keyboard keys (KeyboardEvent.key) that press it, and
+// name: the key in the legend of those. The digits, '*' and '#' are their own
+// keyboard keys.
 const KEYS = {
-  softL: {code: 0x61, ch: 'W', label: '', cls: 'soft', title: 'left soft key'},
-  softR: {code: 0x62, ch: 'w', label: '', cls: 'soft', title: 'right soft key'},
-  yes:   {code: 0x02, ch: 'Y', label: 'Y', cls: 'yes', title: 'confirm'},
-  left:  {code: 0x72, ch: 'l', label: '◀', cls: 'nav', kb: ['ArrowLeft']},
-  sel:   {code: 0x11, ch: 'S', label: 'OK', cls: 'nav ok', kb: ['Enter'], title: 'select'},
-  right: {code: 0x71, ch: 'r', label: '▶', cls: 'nav', kb: ['ArrowRight']},
-  clear: {code: 0x12, ch: 'C', label: 'Clear', cls: 'clear', kb: ['Backspace'], title: 'clear'},
-  b:     {code: 0x01, ch: 'B', label: 'B', cls: 'fn'},
-  v:     {code: 0x13, ch: 'V', label: 'V', cls: 'fn'},
-  fcn:   {code: 0x73, ch: 'z', label: 'Fcn', cls: 'fn fcn', kb: ['f', 'F'], title: 'Fcn: a second meaning for the digit keys, 1.5 s'},
-  reset: {code: 0x03, ch: 'h', label: 'Reset', cls: 'reset', title: 'hold 11 s: factory reset'},
+  softL: {code: 0x61, ch: 'W', label: '', cls: 'soft', kb: ['F1', '['], title: 'left soft key', name: 'left soft key'},
+  softR: {code: 0x62, ch: 'w', label: '', cls: 'soft', kb: ['F2', ']'], title: 'right soft key', name: 'right soft key'},
+  yes:   {code: 0x02, ch: 'Y', label: 'Y', cls: 'yes', kb: ['y', 'Y'], title: 'confirm', name: 'Y key'},
+  left:  {code: 0x72, ch: 'l', label: '◀', cls: 'nav', kb: ['ArrowLeft'], title: 'left', name: '◀ (l)'},
+  sel:   {code: 0x11, ch: 'S', label: 'OK', cls: 'nav ok', kb: ['Enter'], title: 'select', name: 'OK (select)'},
+  right: {code: 0x71, ch: 'r', label: '▶', cls: 'nav', kb: ['ArrowRight'], title: 'right', name: '▶ (r)'},
+  clear: {code: 0x12, ch: 'C', label: 'Clear', cls: 'clear', kb: ['Backspace'], title: 'clear', name: 'Clear'},
+  b:     {code: 0x01, ch: 'B', label: 'B', cls: 'fn', kb: ['b', 'B'], name: 'B key'},
+  v:     {code: 0x13, ch: 'V', label: 'V', cls: 'fn', kb: ['v', 'V'], name: 'V key'},
+  fcn:   {code: 0x73, ch: 'z', label: 'Fcn', cls: 'fn fcn', kb: ['f', 'F'], title: 'Fcn: a second meaning for the digit keys, 1.5 s', name: 'Fcn'},
+  reset: {code: 0x03, ch: 'h', label: 'Reset', cls: 'reset', kb: ['Delete'], title: 'hold 11 s, then release: factory reset', name: 'Reset'},
   d1: {code: 0x53, ch: '1', fcn: 'G', tap: ''},
   d2: {code: 0x52, ch: '2', fcn: 'g', tap: 'abc'},
   d3: {code: 0x51, ch: '3', fcn: 's', tap: 'def'},
@@ -46,7 +48,11 @@ const LAYOUT = [
   ['b', 'v', null, 'fcn', 'reset'],
 ];
 const PAD = [['d1', 'd2', 'd3'], ['d4', 'd5', 'd6'], ['d7', 'd8', 'd9'], ['star', 'd0', 'hash']];
+// The server starts the factory reset when the reset key is released after
+// 11 whole seconds of its clock. The page says "release now" a little later
+// than that: the press and the release each take a moment to reach it.
 const RESET_HOLD_S = 11;
+const RESET_MARGIN_MS = 100;
 
 const byCode = new Map();
 for (const [id, k] of Object.entries(KEYS)) {
@@ -115,9 +121,36 @@ function showState(s) {
   $('st-backlight').textContent = s.backlight === 1 ? 'on' : s.backlight === 0 ? 'off' : 'not set';
   $('st-server').textContent = s.server + (s.pid ? `, pid ${s.pid}` : '') + `, boot ${s.boots}`;
   $('st-server').dataset.server = s.server;
+  const volume = s.volumeBox ?? null;
+  $('st-volume').textContent = volume === null ? 'no box' : `box at level ${volume}`;
+  $('st-volume').dataset.volume = volume === null ? 'none' : String(volume);
   $('st-frames').textContent = String(s.frames);
   $('st-clock').textContent = s.clockSpeed > 1 ? `${s.clockSpeed}× real time` : 'real time';
-  document.documentElement.style.setProperty('--reset-hold', `${RESET_HOLD_S / s.clockSpeed}s`);
+  showDown();
+}
+
+// The terminal greyed, with a note, while the simulator or its server is not
+// there: link is 'live', 'lost' (the event stream failed) or 'refused'.
+let link = 'connecting';
+const DOWN_NOTES = {
+  sim: ['Simulator stopped', 'The page comes back when uisvr-sim runs again.'],
+  refused: ['Too many pages', 'This simulator serves a few pages at a time; retrying…'],
+  server: ['Server stopped', 'Restart terminal starts it again.'],
+};
+function showDown() {
+  const down = link === 'lost' ? 'sim' : link === 'refused' ? 'refused' :
+               link === 'live' && state.server === 'stopped' ? 'server' : '';
+  const phone = $('phone');
+  if (down) phone.dataset.down = down;
+  else delete phone.dataset.down;
+  const [title, detail] = DOWN_NOTES[down] || ['', ''];
+  $('down-title').textContent = title;
+  $('down-detail').textContent = detail;
+  if (down === 'sim' || down === 'refused') {
+    $('st-server').textContent = 'unknown while the simulator is away';
+    $('st-server').dataset.server = 'unknown';
+  }
+  if (down) for (const id of [...held]) release(KEYS[id]);
 }
 
 // -------------------------------------------------------------------- log
@@ -177,13 +210,54 @@ function press(k) {
   if (held.has(k.id)) return;
   held.add(k.id);
   k.el.classList.add('down');
-  sendCode(k.code);
+  const sent = sendCode(k.code);
+  if (k.id === 'reset') resetHoldStart(sent);
 }
 function release(k) {
   if (!held.has(k.id)) return;
   held.delete(k.id);
   k.el.classList.remove('down');
   sendCode(k.code | RELEASE);
+  if (k.id === 'reset') resetHoldEnd();
+}
+
+// The reset key's hold: from the moment the server has the press, the bar
+// fills for the hold's length in the server's clock and the key counts down
+// its seconds; at the end it turns green and says "release now"
+// (data-hold: "holding", then "ready").
+let holdTick = 0;
+let holdSeq = 0;  // counts the holds: the answer to an earlier press is too late
+function resetHoldStart(sent) {
+  const el = KEYS.reset.el;
+  const hold = ++holdSeq;
+  sent.then(() => {
+    if (hold !== holdSeq) return;
+    const speed = state.clockSpeed || 1;
+    const ms = RESET_HOLD_S * 1000 / speed + RESET_MARGIN_MS;
+    const end = performance.now() + ms;
+    el.style.setProperty('--hold-ms', `${ms}ms`);
+    el.dataset.hold = 'holding';
+    const show = () => {
+      const left = end - performance.now();
+      if (left > 0) {
+        const seconds = Math.max(1, Math.ceil((left - RESET_MARGIN_MS) * speed / 1000));
+        el.querySelector('.main').textContent = `hold ${seconds} s`;
+        return;
+      }
+      clearInterval(holdTick);
+      el.dataset.hold = 'ready';
+      el.querySelector('.main').textContent = 'release now';
+    };
+    show();
+    holdTick = setInterval(show, Math.min(100, ms / 20));
+  });
+}
+function resetHoldEnd() {
+  ++holdSeq;
+  clearInterval(holdTick);
+  const el = KEYS.reset.el;
+  delete el.dataset.hold;
+  el.querySelector('.main').textContent = KEYS.reset.label;
 }
 
 function keyElement(k) {
@@ -234,26 +308,44 @@ function buildKeypad() {
 
 // Keyboard: a key is held as long as it is down. The release is looked up
 // by the physical key, so Shift let go first does not lose a '*' or '#'.
+// Keys are taken wherever the focus is (a filter, a button, the log), except
+// in a field that takes text; taken keys do nothing else (no button click).
 const byKeyboard = new Map();
 for (const k of Object.values(KEYS)) {
   for (const name of k.kb || []) byKeyboard.set(name, k);
   if (k.tap !== undefined) byKeyboard.set(k.ch, k);
 }
+const NOT_TEXT = new Set(['checkbox', 'radio', 'button', 'submit', 'reset', 'range', 'color', 'file', 'image']);
+function takesText(el) {
+  if (!(el instanceof Element)) return false;
+  if (el.isContentEditable || el.closest('textarea, select')) return true;
+  return el instanceof HTMLInputElement && !NOT_TEXT.has(el.type);
+}
 const heldByCode = new Map();
-window.addEventListener('keydown', (e) => {
-  if (e.ctrlKey || e.metaKey || e.altKey || e.target.closest('input, textarea')) return;
+document.addEventListener('keydown', (e) => {
+  if (e.ctrlKey || e.metaKey || e.altKey || takesText(e.target)) return;
   const k = byKeyboard.get(e.key);
   if (!k) return;
   e.preventDefault();
   if (e.repeat || heldByCode.has(e.code)) return;
   heldByCode.set(e.code, k);
   press(k);
-});
-window.addEventListener('keyup', (e) => {
+}, true);
+document.addEventListener('keyup', (e) => {
   const k = heldByCode.get(e.code);
   if (!k) return;
+  e.preventDefault();
   heldByCode.delete(e.code);
   release(k);
+}, true);
+// A click on a control leaves no focus behind on it, so that Space or Enter
+// afterwards does not toggle a filter or press a button again.
+document.addEventListener('click', (e) => {
+  if (e.detail === 0) return;  // from the keyboard: keep the focus there
+  const control = e.target instanceof Element && e.target.closest('button, label, input');
+  if (control && !takesText(control)) setTimeout(() => {
+    if (!takesText(document.activeElement)) document.activeElement?.blur();
+  });
 });
 window.addEventListener('blur', () => {
   for (const k of heldByCode.values()) release(k);
@@ -265,6 +357,23 @@ window.addEventListener('pagehide', () => {
   held.clear();
 });
 
+// The keyboard's keys beside the terminal's, from the table above.
+const KB_NAMES = {ArrowLeft: '←', ArrowRight: '→', Backspace: 'Backspace', Delete: 'Del'};
+function buildLegend() {
+  const legend = $('legend');
+  const entry = (keys, what) => {
+    const item = document.createElement('li');
+    for (const name of keys) item.append(Object.assign(document.createElement('kbd'), {textContent: name}));
+    item.append(` ${what}`);
+    legend.append(item);
+  };
+  entry(['0–9', '*', '#'], 'the digit pad');
+  for (const k of Object.values(KEYS)) {
+    if (!k.kb) continue;
+    entry([...new Set(k.kb.map((n) => KB_NAMES[n] || (n.length === 1 ? n.toUpperCase() : n)))], k.name);
+  }
+}
+
 // ----------------------------------------------------------------- stream
 
 function connect() {
@@ -273,6 +382,8 @@ function connect() {
     logBox.replaceChildren();  // the stream starts with the recent history
     $('st-link').textContent = 'live';
     $('st-link').dataset.link = 'live';
+    link = 'live';
+    showDown();
   });
   events.addEventListener('state', (e) => showState(JSON.parse(e.data)));
   events.addEventListener('frame', (e) => {
@@ -284,16 +395,21 @@ function connect() {
   events.addEventListener('error', () => {
     $('st-link').dataset.link = 'lost';
     if (events.readyState !== EventSource.CLOSED) {
-      $('st-link').textContent = 'simulator gone, retrying…';
+      $('st-link').textContent = 'simulator stopped, retrying…';
+      link = 'lost';
+      showDown();
       return;
     }
     // Refused, not gone: too many pages hold a stream. Try again later.
     $('st-link').textContent = 'refused: too many pages open on this simulator; retrying…';
+    link = 'refused';
+    showDown();
     setTimeout(connect, 5000);
   });
 }
 
 buildKeypad();
+buildLegend();
 ctx.fillStyle = '#000';
 ctx.fillRect(0, 0, W, H);
 $('save').addEventListener('click', savePng);

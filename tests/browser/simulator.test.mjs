@@ -1,11 +1,15 @@
 // The simulator's page in a real headless Chromium (Debian's, never a
-// downloaded one), driven by Playwright: keys clicked on the page reach a
-// client of the server, the panel on the page shows exactly the screen the
-// server drew, the panel dims and goes dark on the server's countdown (a
-// fast clock), and an 11-second hold of the reset key runs the factory
-// reset and reboots the terminal. It also takes a picture of the page, into
-// build/test-output/simulator.png, or the file UISVR_SIM_PICTURE names
-// (./run pictures makes the README's that way).
+// downloaded one), driven by Playwright, at 1280 x 800 (all of it fits):
+// keys clicked on the page reach a client of the server, the panel on the
+// page shows exactly the screen the server drew, the panel dims and goes dark
+// on the server's countdown (a fast clock), and an 11-second hold of the reset
+// key, released when the key says so, runs the factory reset and reboots the
+// terminal. The keyboard reaches the terminal for every key wherever the
+// focus is, but not from a text field; the status shows the volume box; the
+// page greys the terminal while the server or the simulator is stopped. It
+// also takes a picture of the page, into build/test-output/simulator.png, or
+// the file UISVR_SIM_PICTURE names (./run pictures makes the README's that
+// way).
 //
 //   node --test tests/browser/     (./run test runs it; UISVR_BUILD=build)
 import { test } from 'node:test';
@@ -24,6 +28,7 @@ const build = path.resolve(repo, process.env.UISVR_BUILD || 'build');
 const CLOCK_SPEED = 10;      // the server's 30-second steps take 3 s
 const WAIT = 15000;          // safety bound of every wait
 const PROMPT = 'notify\n<SOK      Back\ndisp\n<MEnter number:\n<i1\n';
+const VIEWPORT = {width: 1280, height: 800};
 
 // The first executable `name` on PATH.
 function onPath(name) {
@@ -37,13 +42,13 @@ function onPath(name) {
   throw new Error(`${name} is not on PATH (Debian's package chromium)`);
 }
 
-// uisvr-sim on a fresh temporary root and a free port; resolves with its
-// root and page once it has printed them.
-function startSimulator() {
+// uisvr-sim on a fresh temporary root and a free port (or the one given);
+// resolves with its root and page once it has printed them.
+function startSimulator(port = 0) {
   const binary = path.join(build, 'sim/uisvr-sim');
   if (!fs.existsSync(binary)) throw new Error(`no ${binary}: build first (./run build)`);
   const child = spawn(binary,
-      ['--port', '0', '--quiet', '--clock-speed', String(CLOCK_SPEED)],
+      ['--port', String(port), '--quiet', '--clock-speed', String(CLOCK_SPEED)],
       {stdio: ['ignore', 'pipe', 'pipe']});
   let output = '';
   const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({code, signal})));
@@ -136,19 +141,22 @@ async function pixelsDifferingFrom(page, pngFile) {
   }, b64);
 }
 
-test('the page drives the terminal and shows what its panel shows', {timeout: 60000}, async (t) => {
-  const sim = startSimulator();
+// Ends the simulator after the test, if it still runs.
+function stopAfter(t, sim) {
   t.after(async () => {
-    if (sim.child.exitCode === null) sim.child.kill('SIGTERM');
+    if (sim.child.exitCode === null && sim.child.signalCode === null) sim.child.kill('SIGTERM');
     await sim.exited;
   });
-  const {root, url} = await sim.started;
+}
 
+// Headless Chromium on a profile of its own, with the page open on url once
+// the server runs; pageErrors collects what the page's script throws.
+async function openPage(t, url) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'uisvr-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: onPath('chromium'),
     headless: true,
-    viewport: {width: 1240, height: 960},
+    viewport: VIEWPORT,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync',
            ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
@@ -162,13 +170,39 @@ test('the page drives the terminal and shows what its panel shows', {timeout: 60
   page.on('pageerror', (e) => pageErrors.push(e));
   await page.goto(url);
   await page.locator('#st-server', {hasText: /^running/}).waitFor({timeout: WAIT});
+  return {context, page, pageErrors};
+}
 
-  // An application's input prompt, as in the golden frame tests/golden/input.png.
+// A client on the server's socket, in the foreground with the wallpaper.
+async function connectClient(t, root) {
   const client = new Client(path.join(root, 'tmp/uisvr.0'));
   t.after(() => client.sock.destroy());
   await client.ready;
-  const framesBefore = await page.evaluate(() => window.uisvrSim.frames);
   client.send('W');
+  return client;
+}
+
+// Packets that arrive from now on.
+function packetsFromNow(client) {
+  const from = client.packets.length;
+  return () => client.packets.slice(from);
+}
+
+test('the page drives the terminal and shows what its panel shows', {timeout: 60000}, async (t) => {
+  const sim = startSimulator();
+  stopAfter(t, sim);
+  const {root, url} = await sim.started;
+  const {context, page, pageErrors} = await openPage(t, url);
+
+  // All of the page fits the window: nothing to scroll to.
+  const size = await page.evaluate(() => ({
+    width: document.documentElement.scrollWidth, height: document.documentElement.scrollHeight}));
+  assert.ok(size.width <= VIEWPORT.width && size.height <= VIEWPORT.height,
+            `the page is ${size.width} x ${size.height}, more than the window`);
+
+  // An application's input prompt, as in the golden frame tests/golden/input.png.
+  const framesBefore = await page.evaluate(() => window.uisvrSim.frames);
+  const client = await connectClient(t, root);
   client.send('i', PROMPT);
   await page.waitForFunction((n) => window.uisvrSim.frames > n, framesBefore, {timeout: WAIT});
 
@@ -212,21 +246,139 @@ test('the page drives the terminal and shows what its panel shows', {timeout: 60
   await page.click('[data-key="v"]');
   await page.locator('#panel[data-look="lit"]').waitFor({state: 'attached', timeout: WAIT});
 
-  // The reset key held for 11 s of the server's clock (with a second to
-  // spare: only whole seconds count), then the factory reset and reboot.
+  // The reset key held until it says "release now", which is 11 s of the
+  // server's clock: 1.1 s at 10 times. A page that counted in real seconds
+  // would not say it within four times that; one that said it too early
+  // would not get the factory reset.
   const reset = page.locator('[data-key="reset"]');
   await reset.hover();
   await page.mouse.down();
   await page.locator('#log .src-kbd', {hasText: 'press 0x03'}).waitFor({timeout: WAIT});
-  await page.waitForTimeout(12000 / CLOCK_SPEED);  // the length of the hold
+  await page.locator('[data-key="reset"][data-hold]', {hasText: /^hold \d+ s/}).waitFor({timeout: WAIT});
+  await page.locator('[data-key="reset"][data-hold="ready"]', {hasText: 'release now'})
+      .waitFor({timeout: 4 * 11000 / CLOCK_SPEED});
   await page.mouse.up();
   await page.locator('#log .src-svcctl', {hasText: 'received "start reboot"'}).waitFor({timeout: WAIT});
   await client.until(() => client.closed, 'end of the connection when the server restarts');
   await page.locator('#st-server', {hasText: /^running, pid \d+, boot 2$/}).waitFor({timeout: WAIT});
+  assert.equal(await reset.getAttribute('data-hold'), null, 'the released key shows no hold');
+  assert.equal(await reset.locator('.main').textContent(), 'Reset');
 
   assert.deepEqual(pageErrors, []);
   await context.close();
   sim.child.kill('SIGTERM');
   const {code} = await sim.exited;
   assert.equal(code, 0, `uisvr-sim stopped cleanly:\n${sim.output()}`);
+});
+
+// Each key of the terminal that has no digit, by its keyboard key: the packet
+// the client gets for its press, and the key's name in the page's legend.
+const KEYBOARD = [
+  {key: 'F1', packet: 'KW', legend: 'F1'},
+  {key: '[', packet: 'KW', legend: '['},
+  {key: 'F2', packet: 'Kw', legend: 'F2'},
+  {key: ']', packet: 'Kw', legend: ']'},
+  {key: 'y', packet: 'KY', legend: 'Y'},
+  {key: 'b', packet: 'KB', legend: 'B'},
+  {key: 'v', packet: 'KV', legend: 'V'},
+  {key: 'Delete', packet: 'Kh', legend: 'Del'},  // a short press: no reset
+  {key: 'Enter', packet: 'KS', legend: 'Enter'},
+  {key: 'ArrowLeft', packet: 'Kl', legend: '←'},
+  {key: 'ArrowRight', packet: 'Kr', legend: '→'},
+  {key: 'Backspace', packet: 'KC', legend: 'Backspace'},
+  {key: 'f', packet: 'Kz', legend: 'F'},  // last: Fcn changes the digits
+];
+
+test('the keyboard reaches every key of the terminal wherever the focus is', {timeout: 60000}, async (t) => {
+  const sim = startSimulator();
+  stopAfter(t, sim);
+  const {root, url} = await sim.started;
+  const {page, pageErrors} = await openPage(t, url);
+  const client = await connectClient(t, root);
+
+  // A click on a filter, a button or the log leaves the keys working; so
+  // does a button that has the focus: Enter is select, not a click.
+  const clicks = [
+    {click: '#filters input[data-src="glcd"]', key: '5', packet: 'K5'},
+    {click: '#filters label:has([data-src="gpio"])', key: '6', packet: 'K6'},
+    {click: '#clear-log', key: '7', packet: 'K7'},
+    {click: '#log', key: '8', packet: 'K8'},
+    {focus: '#restart', key: 'Enter', packet: 'KS'},
+  ];
+  for (const c of clicks) {
+    if (c.click) await page.click(c.click);
+    else await page.focus(c.focus);
+    const since = packetsFromNow(client);
+    await page.keyboard.press(c.key);
+    await client.until(() => since().includes(c.packet), `${c.packet} after ${c.click || c.focus}`);
+  }
+  assert.match(await page.locator('#st-server').textContent(), /boot 1$/, 'Enter on the focused button restarted nothing');
+
+  // A text field takes its keys for itself: a digit typed there reaches no
+  // client, while the next one typed outside it does.
+  await page.evaluate(() => {
+    const field = Object.assign(document.createElement('input'), {type: 'text', id: 'probe'});
+    document.querySelector('.side').append(field);
+  });
+  const since = packetsFromNow(client);
+  await page.click('#probe');
+  await page.keyboard.type('3');
+  await page.click('#log');
+  await page.keyboard.press('4');
+  await client.until(() => since().includes('K4'), 'K4 after the text field');
+  assert.equal(await page.locator('#probe').inputValue(), '3');
+  assert.ok(!since().includes('K3'), `the 3 typed into the field reached the terminal: ${since()}`);
+
+  // Every other key, each listed in the legend.
+  const legend = await page.locator('#legend kbd').allTextContents();
+  for (const k of KEYBOARD) {
+    assert.ok(legend.includes(k.legend), `the legend lists ${k.legend}: ${legend}`);
+    const since = packetsFromNow(client);
+    await page.keyboard.press(k.key);
+    await client.until(() => since().includes(k.packet), `${k.packet} for the keyboard's ${k.key}`);
+  }
+
+  // The volume box as the server reports it, and gone at a negative level.
+  client.send('B', '\x03\x05');
+  await page.locator('#st-volume[data-volume="5"]', {hasText: 'box at level 5'}).waitFor({timeout: WAIT});
+  client.send('B', '\x03\xff');
+  await page.locator('#st-volume[data-volume="none"]', {hasText: 'no box'}).waitFor({timeout: WAIT});
+
+  assert.deepEqual(pageErrors, []);
+});
+
+test('the page greys the terminal while the server or the simulator is stopped', {timeout: 60000}, async (t) => {
+  const sim = startSimulator();
+  stopAfter(t, sim);
+  const {url} = await sim.started;
+  const port = Number(new URL(url).port);
+  const {page, pageErrors} = await openPage(t, url);
+  const note = page.locator('#down-title');
+  const greyed = () => page.locator('.bezel').evaluate((el) => getComputedStyle(el).filter);
+
+  // The server ends on its own: the page says so until it is restarted.
+  process.kill(await page.evaluate(() => window.uisvrSim.pid), 'SIGKILL');
+  await page.locator('#phone[data-down="server"]').waitFor({state: 'attached', timeout: WAIT});
+  assert.equal(await note.textContent(), 'Server stopped');
+  assert.match(await greyed(), /grayscale\(1\)/);
+  await page.click('#restart');
+  await page.locator('#st-server', {hasText: /^running, pid \d+, boot 2$/}).waitFor({timeout: WAIT});
+  await page.locator('#phone:not([data-down])').waitFor({state: 'attached', timeout: WAIT});
+  assert.equal(await greyed(), 'none');
+
+  // The simulator stops: the page says so, and comes back with the next one
+  // on the same port.
+  sim.child.kill('SIGTERM');
+  assert.equal((await sim.exited).code, 0, `uisvr-sim stopped cleanly:\n${sim.output()}`);
+  await page.locator('#phone[data-down="sim"]').waitFor({state: 'attached', timeout: WAIT});
+  assert.equal(await note.textContent(), 'Simulator stopped');
+  assert.match(await greyed(), /grayscale\(1\)/);
+  const next = startSimulator(port);
+  stopAfter(t, next);
+  await next.started;
+  await page.locator('#st-server', {hasText: /^running, pid \d+, boot 1$/}).waitFor({timeout: WAIT});
+  await page.locator('#phone:not([data-down])').waitFor({state: 'attached', timeout: WAIT});
+  assert.equal(await page.locator('#st-link').textContent(), 'live');
+
+  assert.deepEqual(pageErrors, []);
 });
