@@ -39,10 +39,10 @@ class Child {
   // SIGTERM, then SIGKILL when it has not ended within `grace`; reaps it.
   // The wait status, or -1 when nothing was running.
   int stop(std::chrono::milliseconds grace);
-
- private:
+  // Waits for its end, at most `timeout`; true when it has ended (reaped).
   bool wait_end(std::chrono::milliseconds timeout);
 
+ private:
   pid_t pid_ = 0;
   sim::UniqueFd pidfd_;
   int status_ = -1;

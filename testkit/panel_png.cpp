@@ -74,7 +74,8 @@ pic::Image diff_image(const pic::Image &actual, const pic::Image &expected, cons
   pic::Image expected;
   std::string error;
   if (!pic::read_png(png_path, &expected, &error))
-    return ::testing::AssertionFailure() << error << " (UISVR_TESTKIT_UPDATE=1 makes it from the panel)";
+    return ::testing::AssertionFailure() << error << " (UISVR_TESTKIT_UPDATE=1 makes it from the panel)"
+                                         << impl_->ended_programs();
   if (same_image(actual, expected, ignore)) return ::testing::AssertionSuccess();
 
   int differ = 0;
@@ -86,7 +87,7 @@ pic::Image diff_image(const pic::Image &actual, const pic::Image &expected, cons
   pic::write_png(base + ".actual.png", actual, nullptr);
   pic::write_png(base + ".diff.png", diff, nullptr);
   return ::testing::AssertionFailure() << differ << " pixels differ from " << png_path << "; see " << base
-                                       << ".actual.png and " << base << ".diff.png";
+                                       << ".actual.png and " << base << ".diff.png" << impl_->ended_programs();
 }
 
 ::testing::AssertionResult Terminal::wait_for_png(const std::string &png_path, const std::vector<Area> &ignore) {

@@ -80,6 +80,15 @@ std::string Terminal::Impl::output_dir() const {
   return env != nullptr && *env != '\0' ? env : ".";
 }
 
+std::string Terminal::Impl::ended_programs() {
+  std::string out;
+  const bool app_started = app.status() >= 0 || app.end_fd() >= 0;
+  if (app_started && !app.running())
+    out += "; the application has ended (" + detail::describe_status(app.status()) + ")";
+  if (!server.running()) out += "; the server has ended (" + detail::describe_status(server.status()) + ")";
+  return out;
+}
+
 Terminal::Terminal(TerminalOptions options) : impl_(std::make_unique<Impl>()) {
   Impl &t = *impl_;
   t.options = std::move(options);
@@ -137,6 +146,10 @@ void Terminal::start_app(const std::string &path, const std::vector<std::string>
 }
 
 bool Terminal::app_running() { return impl_->app.running(); }
+int Terminal::wait_app_exit() {
+  if (!impl_->app.wait_end(impl_->options.timeout)) return -1;
+  return impl_->app.status();
+}
 int Terminal::stop_app() { return impl_->app.stop(impl_->options.timeout); }
 bool Terminal::server_running() { return impl_->server.running(); }
 std::string Terminal::app_log() const { return read_text(impl_->app_log); }

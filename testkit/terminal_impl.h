@@ -38,6 +38,9 @@ struct Terminal::Impl {
   // of its output.
   [[noreturn]] void fail_server(const std::string &what);
   std::string output_dir() const;
+  // "" while the server runs and the application (if started) too; else
+  // which has ended and how, for a failure's message.
+  std::string ended_programs();
 };
 
 // The last `lines` lines of the file at `path` (empty when unreadable).

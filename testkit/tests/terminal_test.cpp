@@ -4,6 +4,7 @@
 // comparison that leaves its pictures where it says.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <uisvr/testkit.h>
 
 #include <cerrno>
@@ -134,6 +135,19 @@ TEST_F(KitTest, KeysByName) {
   for (const Case &c : cases) EXPECT_EQ(uisvr::testkit::key_scan_code(c.name), c.scan) << c.name;
   Terminal term;
   EXPECT_THROW(term.tap("ok"), std::invalid_argument);
+}
+
+TEST_F(KitTest, AFailureSaysThatTheApplicationHasEnded) {
+  Terminal term;
+  EXPECT_EQ(term.wait_app_exit(), -1);  // none started
+  term.start_app("/bin/sh", {"-c", "exit 3"});
+  const int status = term.wait_app_exit();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  ::testing::AssertionResult r = term.matches_png(scratch + "/missing.png");
+  EXPECT_NE(std::string(r.message()).find("the application has ended (exited with status 3)"), std::string::npos)
+      << r.message();
+  EXPECT_EQ(std::string(r.message()).find("the server has ended"), std::string::npos) << r.message();
 }
 
 TEST_F(KitTest, OneTerminalAtATime) {

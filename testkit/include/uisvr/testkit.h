@@ -124,6 +124,10 @@ class Terminal {
   void start_app(const std::string &path, const std::vector<std::string> &args = {},
                  const std::vector<std::string> &env = {});
   bool app_running();
+  // Waits for the application to end by itself: its wait status (as
+  // waitpid's), or -1 when it still runs after the timeout or was never
+  // started.
+  int wait_app_exit();
   // SIGTERM, then SIGKILL when it has not ended within the timeout; reaps
   // it. Its wait status, or -1 when none was running.
   int stop_app();
