@@ -124,6 +124,26 @@ TEST_F(KitTest, ServersThatCannotRunAreReported) {
   }
 }
 
+// UISVR_TESTKIT_SERVER names the server instead of the installed one;
+// TerminalOptions::server wins over both.
+TEST_F(KitTest, TheServerIsChosenByOptionThenEnvironment) {
+  const std::string env_server = scratch + "/env-server";
+  setenv("UISVR_TESTKIT_SERVER", env_server.c_str(), 1);
+  try {
+    Terminal term;
+    ADD_FAILURE() << "the installed server was started, not $UISVR_TESTKIT_SERVER";
+  } catch (const std::runtime_error &e) {
+    EXPECT_NE(std::string(e.what()).find("cannot run " + env_server), std::string::npos) << e.what();
+  }
+  TerminalOptions options;
+  options.server = options.installed_server;
+  {
+    Terminal term(options);
+    EXPECT_EQ(term.clock_ms(), 0);
+  }
+  unsetenv("UISVR_TESTKIT_SERVER");
+}
+
 TEST_F(KitTest, KeysByName) {
   struct Case {
     const char *name;
