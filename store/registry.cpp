@@ -389,7 +389,8 @@ int readregistry_copy_quiet(const char *device, const char *name, int limit, int
   int count = seek_area(fd, name, limit, base, false);
   if (count > 0) {
     *copy = static_cast<char *>(std::malloc(size_t(count)));
-    if (*copy == nullptr || dev_read(fd, *copy, size_t(count)) != count) count = -1;
+    if (*copy == nullptr) count = REG_COPY_NO_MEMORY;
+    else if (dev_read(fd, *copy, size_t(count)) != count) count = -1;
   }
   dev_close(fd);
   if (count <= 0) {
