@@ -103,22 +103,38 @@ bool send_codes(const WebServer::Handlers &h, Response &res, std::initializer_li
 
 uint8_t release_of(uint8_t code) { return static_cast<uint8_t>(code | sim::key_release_bit); }
 
-// Press, hold `ms` of the terminal's clock, release. On the manual clock the
-// clock is first read once, which the server answers only after it has
-// taken every key byte sent before (its loop serves all that is ready
-// together), so that the hold starts at the press.
+// On the manual clock, waits until the server has taken the last `bytes`
+// key bytes sent: its loop reads one key byte in each turn while any wait
+// and answers a clock request in a turn too, so after bytes + 1 requests
+// that advance nothing every byte was read and handled (and the frames it
+// caused were sent). On the real clock it returns at once. False after
+// answering 503 when the clock did not answer.
+bool settle(const WebServer::Handlers &h, Response &res, int64_t bytes) {
+  if (!h.advance_clock) return true;
+  std::string error;
+  for (int64_t i = 0; i <= bytes; ++i)
+    if (h.advance_clock(0, &error) < 0) {
+      refuse(res, 503, error);
+      return false;
+    }
+  return true;
+}
+
+// Press, hold `ms` of the terminal's clock, release; on the manual clock
+// the hold starts once the server has taken the press.
 void hold_key(const WebServer::Handlers &h, uint8_t code, int64_t ms, Response &res) {
   if (!send_codes(h, res, {code})) return;
   std::string error;
   if (h.advance_clock) {
-    if (h.advance_clock(0, &error) < 0 || h.advance_clock(ms, &error) < 0) {
-      send_codes(h, res, {release_of(code)});
+    if (!settle(h, res, 1)) return (void)h.key(release_of(code));
+    if (h.advance_clock(ms, &error) < 0) {
+      h.key(release_of(code));
       return refuse(res, 503, error);
     }
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms / std::max(1, h.clock_speed)));
   }
-  if (send_codes(h, res, {release_of(code)})) res.status = 204;
+  if (send_codes(h, res, {release_of(code)}) && settle(h, res, 1)) res.status = 204;
 }
 
 void add_key_routes(httplib::Server &server, EventHub &hub, const WebServer::Handlers &h,
@@ -131,17 +147,17 @@ void add_key_routes(httplib::Server &server, EventHub &hub, const WebServer::Han
     });
   };
   key_route("/key/press", [&h](const Request &, Response &res, uint8_t code) {
-    if (send_codes(h, res, {code})) res.status = 204;
+    if (send_codes(h, res, {code}) && settle(h, res, 1)) res.status = 204;
   });
   key_route("/key/release", [&h](const Request &, Response &res, uint8_t code) {
-    if (send_codes(h, res, {release_of(code)})) res.status = 204;
+    if (send_codes(h, res, {release_of(code)}) && settle(h, res, 1)) res.status = 204;
   });
   key_route("/key/tap", [&h](const Request &req, Response &res, uint8_t code) {
     int64_t count = 0;
     if (!number_param(req, res, "count", 1, max_taps, 1, &count)) return;
     for (int64_t i = 0; i < count; ++i)
       if (!send_codes(h, res, {code, release_of(code)})) return;
-    res.status = 204;
+    if (settle(h, res, 2 * count)) res.status = 204;
   });
   key_route("/key/hold", [&h, &hub, &waiting](const Request &req, Response &res, uint8_t code) {
     int64_t ms = 0;

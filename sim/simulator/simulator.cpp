@@ -189,8 +189,10 @@ bool Simulator::start_page() {
   if (clock_)
     handlers.advance_clock = [this](int64_t ms, std::string *error) {
       const int64_t now = clock_->advance(ms, 30000ms, error);
-      hub_.log("sim", now >= 0 ? "clock advanced " + std::to_string(ms) + " ms to " + std::to_string(now)
-                               : "clock not advanced: " + *error);
+      // Reading the clock (0 ms, as the key routes do to wait for the
+      // server) is not worth a line.
+      if (now < 0) hub_.log("sim", "clock not advanced: " + *error);
+      else if (ms > 0) hub_.log("sim", "clock advanced " + std::to_string(ms) + " ms to " + std::to_string(now));
       return now;
     };
   handlers.clock_speed = opt_.clock_speed > 0 ? opt_.clock_speed : 1;
