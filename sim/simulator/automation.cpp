@@ -3,7 +3,6 @@
 #include <httplib.h>
 
 #include <chrono>
-#include <thread>
 
 #include "sim/simulator/http_util.h"
 #include "sim/simulator/keys.h"
@@ -122,7 +121,8 @@ bool settle(const WebServer::Handlers &h, Response &res, int64_t bytes) {
 
 // Press, hold `ms` of the terminal's clock, release; on the manual clock
 // the hold starts once the server has taken the press.
-void hold_key(const WebServer::Handlers &h, uint8_t code, int64_t ms, Response &res) {
+// On the real clock the wait ends early when the simulator stops.
+void hold_key(EventHub &hub, const WebServer::Handlers &h, uint8_t code, int64_t ms, Response &res) {
   if (!send_codes(h, res, {code})) return;
   std::string error;
   if (h.advance_clock) {
@@ -132,7 +132,7 @@ void hold_key(const WebServer::Handlers &h, uint8_t code, int64_t ms, Response &
       return refuse(res, 503, error);
     }
   } else {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms / std::max(1, h.clock_speed)));
+    hub.sleep_unless_closed(std::chrono::milliseconds(ms / std::max(1, h.clock_speed)));
   }
   if (send_codes(h, res, {release_of(code)}) && settle(h, res, 1)) res.status = 204;
 }
@@ -165,7 +165,7 @@ void add_key_routes(httplib::Server &server, EventHub &hub, const WebServer::Han
     if (!number_param(req, res, "ms", 0, h.advance_clock ? max_clock_step_ms : max_real_hold_ms, 0, &ms))
       return;
     WaitSlot slot(waiting);
-    if (!refuse_busy(slot, hub, req, res)) hold_key(h, code, ms, res);
+    if (!refuse_busy(slot, hub, req, res)) hold_key(hub, h, code, ms, res);
   });
 }
 

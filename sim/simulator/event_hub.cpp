@@ -150,6 +150,11 @@ std::optional<EventHub::Update> EventHub::next(Cursor *cursor, std::chrono::mill
   return up;
 }
 
+bool EventHub::sleep_unless_closed(std::chrono::milliseconds time) {
+  std::unique_lock lock(mu_);
+  return !changed_.wait_for(lock, time, [&] { return closed_; });
+}
+
 void EventHub::close() {
   {
     std::lock_guard lock(mu_);

@@ -99,6 +99,9 @@ class EventHub {
   // cursor past it. nullopt once the hub is closed.
   std::optional<Update> next(Cursor *cursor, std::chrono::milliseconds timeout);
 
+  // Waits for `time`, or less once the hub is closed; false then.
+  bool sleep_unless_closed(std::chrono::milliseconds time);
+
   // Ends every stream: next() gives nullopt from now on.
   void close();
 

@@ -24,7 +24,8 @@ class Automation {
  public:
   explicit Automation(bool manual_clock)
       : sim(manual_clock ? std::vector<std::string>{"--port", "0", "--headless", "--manual-clock"}
-                         : std::vector<std::string>{"--port", "0", "--headless"}) {}
+                         : std::vector<std::string>{"--port", "0", "--headless"}),
+        manual_clock_(manual_clock) {}
 
   void start() {
     ASSERT_NO_FATAL_FAILURE(sim.started());
@@ -35,6 +36,10 @@ class Automation {
     client = uiclient_connect((sim.root + "/tmp/uisvr.0").c_str());
     ASSERT_GE(client, 0);
     ASSERT_EQ(uiclient_fulltext(client, "disp\n<LReady\n"), 0);
+    // On the manual clock, a few turns of the server's loop for it to take
+    // the screen (each clock request is answered in a turn of its own).
+    if (manual_clock_)
+      for (int i = 0; i < 3; ++i) ASSERT_EQ(post("/clock/advance?ms=0"), 200);
   }
   ~Automation() {
     if (client >= 0) close(client);
@@ -62,6 +67,9 @@ class Automation {
   std::unique_ptr<EventStream> events;
   int client = -1;
   uiclient_parser parser;
+
+ private:
+  bool manual_clock_;
 };
 
 TEST(AutomationTest, KeysByNameOrCodeReachTheClient) {
@@ -143,6 +151,10 @@ TEST(AutomationTest, HoldingResetOnTheManualClockResetsOnlyAfterElevenSeconds) {
     } else {
       ASSERT_FALSE(a.events->wait_running(2).empty()) << "no reboot after the reset";
       EXPECT_EQ(json::parse(a.http->Get("/svcctl")->body), json::array({"start reboot"}));
+      // The server started again has a clock of its own, from 0.
+      std::string body;
+      ASSERT_EQ(a.post("/clock/advance?ms=0", &body), 200) << body;
+      EXPECT_LT(json::parse(body)["clockMs"].get<int64_t>(), 11000);
     }
   }
 }
@@ -176,7 +188,6 @@ TEST(AutomationTest, TheManualClockMovesTheServersTimersAndTheRealOneRefuses) {
 TEST(AutomationTest, PanelPngAndRawShowTheSameFrameAndFramesAreWaitedFor) {
   Automation a(true);
   ASSERT_NO_FATAL_FAILURE(a.start());
-  ASSERT_EQ(a.post("/clock/advance?ms=0"), 200);  // "Ready" is on the panel
   httplib::Result raw = a.http->Get("/panel.raw");
   httplib::Result png = a.http->Get("/panel.png");
   ASSERT_TRUE(raw && png);
@@ -281,6 +292,30 @@ TEST(AutomationTest, TheLogFromAnIdAndTheHeadlessStartLines) {
   }
   EXPECT_TRUE(press) << newer.dump();
   EXPECT_EQ(a.http->Get("/log?after=-1")->status, 400);
+}
+
+}  // namespace
+
+namespace {
+
+// Waiting requests hold a worker each: beyond four at once the next is
+// refused at once, and the page's own requests are still answered.
+TEST(AutomationTest, AtMostFourRequestsWaitAtOnce) {
+  Automation a(true);
+  ASSERT_NO_FATAL_FAILURE(a.start());
+  const std::string get = "GET /frame/next?after=1000000&timeout=1000 HTTP/1.1\r\nHost: 127.0.0.1:" +
+                          std::to_string(a.sim.port) + "\r\n\r\n";
+  std::vector<std::unique_ptr<RawRequest>> waits;
+  for (int i = 0; i < 5; ++i) waits.push_back(std::make_unique<RawRequest>(a.sim.port, get));
+  EXPECT_EQ(a.http->Get("/state")->status, 200);
+  int refused = 0, timed_out = 0;
+  for (auto &w : waits) {
+    const int status = w->status();
+    refused += status == 503;
+    timed_out += status == 504;
+  }
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(timed_out, 4);
 }
 
 }  // namespace
