@@ -38,8 +38,7 @@ class Automation {
     ASSERT_EQ(uiclient_fulltext(client, "disp\n<LReady\n"), 0);
     // On the manual clock, a few turns of the server's loop for it to take
     // the screen (each clock request is answered in a turn of its own).
-    if (manual_clock_)
-      for (int i = 0; i < 3; ++i) ASSERT_EQ(post("/clock/advance?ms=0"), 200);
+    for (int i = 0; manual_clock_ && i < 3; ++i) ASSERT_EQ(post("/clock/advance?ms=0"), 200);
   }
   ~Automation() {
     if (client >= 0) close(client);
