@@ -36,6 +36,7 @@ struct TerminalState {
   int backlight = -1;                    // GPIO line 7: 1, 0, -1 never set
   std::string server = "starting";       // "starting", "running", "rebooting", "stopped"
   int pid = 0;                           // of the running server, 0 when none
+  bool started_up = false;               // this server switched the backlight on (not in the JSON)
   int boots = 0;                         // server starts so far
   uint64_t frames = 0;                   // frames the panel accepted
   int clock_speed = 1;                   // UISVR_CLOCK_SPEED given to the server

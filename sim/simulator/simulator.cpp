@@ -72,6 +72,8 @@ class Simulator {
   void reboot();
   void reap_children();
   bool on_key(uint8_t code);
+  static bool promote_running(TerminalState &s);
+  void on_running();
   void svcctl_lines(const std::string &bytes);
   void read_server_output(int fd);
 
@@ -299,11 +301,11 @@ void Simulator::wire_devices() {
         s.backlight = value;
         // Switching the backlight on is the last step of the server's start.
         if (s.server == "starting" && value == 1) {
-          s.server = "running";
-          first = true;
+          s.started_up = true;
+          first = promote_running(s);
         }
       });
-      if (first && !server_ready_.exchange(true)) sim::wake(wake_fd_.get());
+      if (first) on_running();
     } else {
       hub_.log("gpio", "ioctl " + std::to_string(req.request) + " [" + words(req, 2) + "]");
     }
@@ -337,6 +339,19 @@ void Simulator::svcctl_lines(const std::string &bytes) {
       line.clear();
     }
   }
+}
+
+// A server that has started up and whose pid is known is "running"; true
+// when this made it so.
+bool Simulator::promote_running(TerminalState &s) {
+  if (s.server != "starting" || !s.started_up || s.pid == 0) return false;
+  s.server = "running";
+  return true;
+}
+
+// The first time, the main loop starts the demo and says so.
+void Simulator::on_running() {
+  if (!server_ready_.exchange(true)) sim::wake(wake_fd_.get());
 }
 
 // A key from the page; logged before it is sent, so that the line comes
@@ -377,20 +392,29 @@ bool Simulator::boot() {
   std::vector<std::string> env;
   if (opt_.clock_speed > 0) env.push_back("UISVR_CLOCK_SPEED=" + std::to_string(opt_.clock_speed));
   if (clock_) env.push_back("UISVR_CLOCK_SOCKET=" + clock_->path());
+  // "starting" before the server runs: it may switch the backlight on (and
+  // so be "running") before start() has returned here.
+  hub_.update_state([](TerminalState &s) {
+    s.server = "starting";
+    s.started_up = false;
+    ++s.boots;
+  });
   const bool started = server_.start(opt_.server, {}, env, out[1]);
   close(out[1]);
   if (!started) {
     perror("uisvr-sim: fork");
     close(out[0]);
+    hub_.update_state([](TerminalState &s) { s.server = "stopped"; });
     return false;
   }
   server_output_ = std::thread([this, fd = out[0]] { read_server_output(fd); });
   const pid_t pid = server_.pid();
+  bool running = false;
   hub_.update_state([&](TerminalState &s) {
-    s.server = "starting";
     s.pid = pid;
-    ++s.boots;
+    running = promote_running(s);
   });
+  if (running) on_running();
   hub_.log("sim", "server started: " + opt_.server + ", pid " + std::to_string(pid));
   printf("uisvr-sim: server started, pid %d\n", pid);
   return true;

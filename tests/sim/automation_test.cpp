@@ -32,7 +32,8 @@ class Automation {
     http = std::make_unique<httplib::Client>("127.0.0.1", sim.port);
     http->set_read_timeout(30, 0);
     events = std::make_unique<EventStream>(sim.port);
-    ASSERT_FALSE(events->wait_running(1).empty()) << sim.output();
+    ASSERT_FALSE(events->wait_running(1).empty()) << sim.output() << http->Get("/state")->body << "\n"
+                                                  << http->Get("/log")->body;
     client = uiclient_connect((sim.root + "/tmp/uisvr.0").c_str());
     ASSERT_GE(client, 0);
     ASSERT_EQ(uiclient_fulltext(client, "disp\n<LReady\n"), 0);
