@@ -198,7 +198,8 @@ void press_key(const WebServer::Handlers &handlers, const httplib::Request &req,
 
 WebServer::WebServer(EventHub &hub, Handlers handlers)
     : hub_(hub), handlers_(std::move(handlers)), server_(std::make_unique<httplib::Server>()) {
-  server_->new_task_queue = [] { return new httplib::ThreadPool(max_event_streams + max_waiting_requests + spare_workers);
+  server_->new_task_queue = [] {
+    return new httplib::ThreadPool(max_event_streams + max_waiting_requests + spare_workers);
   };
   // One request per connection: no idle connection holds a worker, and the
   // unread body of a refused request is never taken for the next request.
@@ -254,10 +255,10 @@ void WebServer::routes() {
     open_event_stream(hub_, streams_, res);
   });
   server_->Get("/frame", [this](const httplib::Request &, httplib::Response &res) {
-    std::vector<uint8_t> frame = hub_.frame();
+    const PanelFrame frame = hub_.latest_frame();  // the bytes and their count together
     res.set_header("Cache-Control", "no-store");
-    res.set_header("X-Frame-Count", std::to_string(hub_.state().frames));
-    res.set_content(std::string(frame.begin(), frame.end()), "application/octet-stream");
+    res.set_header("X-Frame-Count", std::to_string(frame.count));
+    res.set_content(std::string(frame.bytes.begin(), frame.bytes.end()), "application/octet-stream");
   });
   server_->Get("/state", [this](const httplib::Request &, httplib::Response &res) {
     res.set_header("Cache-Control", "no-store");
