@@ -42,7 +42,7 @@ TEST_F(DemoTest, MenuMovesAndOpens) {
   ASSERT_TRUE(term.wait_for_png(golden("main_menu_name")));
   term.tap("select");
   ASSERT_TRUE(term.wait_for_png(golden("name_prompt")));
-  term.tap("soft-right");
+  term.tap("softright");
   EXPECT_TRUE(term.wait_for_png(golden("main_menu_name")));
 }
 
@@ -56,7 +56,7 @@ TEST_F(DemoTest, DialsAndHangsUp) {
   ASSERT_TRUE(term.wait_for_png(golden("dial_2001")));
   term.tap("#");
   ASSERT_TRUE(term.wait_for_png(golden("calling_2001")));
-  term.tap("soft-right");
+  term.tap("softright");
   EXPECT_TRUE(term.wait_for_png(golden("idle"), kIdleClock));
 }
 

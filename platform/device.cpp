@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -64,8 +65,11 @@ dev_kind kind_of(int fd) {
 
 // A fresh record for descriptor `fd`; null (logged) when out of memory.
 dev_state *track(int fd) {
-  const size_t need = static_cast<size_t>(fd) + 1;
+  size_t need = static_cast<size_t>(fd) + 1;
   if (need > g_state_count) {
+    // The room doubles (from 16), so that start-up makes no run of ever
+    // larger copies.
+    need = std::max(need, g_state_count == 0 ? size_t(16) : 2 * g_state_count);
     auto *grown = static_cast<dev_state *>(realloc(g_state, need * sizeof(dev_state)));
     if (grown == nullptr) {
       fprintf(stderr, "%s:%d: out of memory for descriptor %d\n", DEV_WHERE, fd);

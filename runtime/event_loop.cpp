@@ -6,6 +6,7 @@
 #include <sys/epoll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -29,7 +30,7 @@ struct sock_watch {
 
 int g_epoll_fd = -1;
 sock_watch *g_watch = nullptr;  // indexed by descriptor, g_watch_count of them
-size_t g_watch_count = 0;
+size_t g_watch_count = 0;       // every entry zeroed; the room doubles (from 32)
 uint32_t g_generation = 0;
 bool g_stop = false;
 
@@ -38,8 +39,9 @@ constexpr int MAX_EVENTS = 64;
 // Grows the table to hold descriptor `fd`, new entries inactive; false
 // (logged) when out of memory.
 bool ensure_watch(int fd) {
-  const size_t need = static_cast<size_t>(fd) + 1;
+  size_t need = static_cast<size_t>(fd) + 1;
   if (need <= g_watch_count) return true;
+  need = std::max(need, g_watch_count == 0 ? size_t(32) : 2 * g_watch_count);
   auto *grown = static_cast<sock_watch *>(realloc(g_watch, need * sizeof(sock_watch)));
   if (grown == nullptr) {
     __debug_log(LOG_FAILED, __func__, __FILE_NAME__, __LINE__, "out of memory for descriptor %d", fd);

@@ -56,6 +56,10 @@ const char *getsyscfg(const char *key) {
   // The area in a buffer of its own length, released before returning.
   char *area = nullptr;
   int n = readregistry_copy_quiet("/dev/syscfg", "syscfg", SYSCFG_AREA_SIZE, SYSCFG_BASE, &area);
+  if (n == REG_COPY_NO_MEMORY) {
+    __debug_log(LOG_FAILED, __func__, __FILE_NAME__, __LINE__, "out of memory for the configuration (%s)", key);
+    return nullptr;
+  }
   if (n <= 0) return nullptr;
   std::string_view value;
   if (!syscfg_find(syscfg_text(area, static_cast<size_t>(n)), key, &value)) {

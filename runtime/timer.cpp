@@ -22,8 +22,9 @@ struct app_timer {
   uint64_t order;           // start order: equal due times fire in it
 };
 
-app_timer *g_timers = nullptr;  // realloc'd, g_timer_count of them
+app_timer *g_timers = nullptr;  // realloc'd, room for g_timer_room, g_timer_count used
 size_t g_timer_count = 0;
+size_t g_timer_room = 0;
 uint64_t g_start_count = 0;
 
 app_timer *timer_of(int handle) {
@@ -35,12 +36,18 @@ app_timer *timer_of(int handle) {
 
 int create_timer(int interval, void *context, timer_callback callback) {
   if (callback == nullptr) return 0;
-  auto *grown = static_cast<app_timer *>(realloc(g_timers, (g_timer_count + 1) * sizeof(app_timer)));
-  if (grown == nullptr) {
-    __debug_log(LOG_FAILED, __func__, __FILE_NAME__, __LINE__, "out of memory for a timer");
-    return 0;
+  if (g_timer_count == g_timer_room) {
+    // Room doubles (from 16, the server's own count), so that start-up makes
+    // no run of ever larger copies.
+    const size_t room = g_timer_room == 0 ? 16 : 2 * g_timer_room;
+    auto *grown = static_cast<app_timer *>(realloc(g_timers, room * sizeof(app_timer)));
+    if (grown == nullptr) {
+      __debug_log(LOG_FAILED, __func__, __FILE_NAME__, __LINE__, "out of memory for a timer");
+      return 0;
+    }
+    g_timers = grown;
+    g_timer_room = room;
   }
-  g_timers = grown;
   g_timers[g_timer_count] = app_timer{interval < 1 ? 1 : interval, context, callback, false, false, 0, 0};
   return static_cast<int>(++g_timer_count);
 }

@@ -262,18 +262,18 @@ int write_area(int fd, uint8_t *block, const char *name, const uint8_t *data, in
   return stored;
 }
 
-// The last header that passed its check. A read that finds the very same
-// bytes again need not run the digest over them: the result would be the
-// same. (The configuration is looked up at every refresh, and the registry
-// rarely changes.)
-reg_header g_checked_header;
-bool g_have_checked_header = false;
+// The last header that passed its check (malloc'd at the first, kept for
+// the process). A read that finds the very same bytes again need not run the
+// digest over them: the result would be the same. (The configuration is
+// looked up at every refresh, and the registry rarely changes.) Without the
+// memory for it, every read checks its header.
+reg_header *g_checked_header = nullptr;
 
 bool header_is_valid(const reg_header &hdr) {
-  if (g_have_checked_header && std::memcmp(&g_checked_header, &hdr, sizeof hdr) == 0) return true;
+  if (g_checked_header != nullptr && std::memcmp(g_checked_header, &hdr, sizeof hdr) == 0) return true;
   if (!check_registry_header(&hdr)) return false;
-  g_checked_header = hdr;
-  g_have_checked_header = true;
+  if (g_checked_header == nullptr) g_checked_header = static_cast<reg_header *>(std::malloc(sizeof hdr));
+  if (g_checked_header != nullptr) *g_checked_header = hdr;
   return true;
 }
 
@@ -389,7 +389,8 @@ int readregistry_copy_quiet(const char *device, const char *name, int limit, int
   int count = seek_area(fd, name, limit, base, false);
   if (count > 0) {
     *copy = static_cast<char *>(std::malloc(size_t(count)));
-    if (*copy == nullptr || dev_read(fd, *copy, size_t(count)) != count) count = -1;
+    if (*copy == nullptr) count = REG_COPY_NO_MEMORY;
+    else if (dev_read(fd, *copy, size_t(count)) != count) count = -1;
   }
   dev_close(fd);
   if (count <= 0) {

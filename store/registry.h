@@ -47,8 +47,10 @@ int read_hwinfo(const char *name, void *buf, int size);              // /dev/hwi
 // configuration look-up, where a blank or missing registry is a normal state.
 int readregistry_quiet(const char *device, const char *name, void *buf, int size, int base);
 // The bytes `name` holds, at most `limit`, in a buffer of just that size that
-// the caller frees: the count, or -1, printing nothing. `*copy` is null when
-// the count is 0 or -1.
+// the caller frees: the count, -1 when it cannot be read, or
+// REG_COPY_NO_MEMORY when the buffer cannot be had, printing nothing (the
+// caller logs what it needs). `*copy` is null unless the count is above 0.
+constexpr int REG_COPY_NO_MEMORY = -2;
 int readregistry_copy_quiet(const char *device, const char *name, int limit, int base,
                             char **copy);
 

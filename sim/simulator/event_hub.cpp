@@ -1,21 +1,45 @@
 #include "sim/simulator/event_hub.h"
 
-#include "sim/simulator/text.h"
+#include <nlohmann/json.hpp>
 
 namespace simulator {
 
-std::string state_json(const TerminalState &s) {
-  std::string levels = "null";
-  if (s.levels_known)
-    levels = "[" + std::to_string(s.levels[0]) + "," + std::to_string(s.levels[1]) + "," +
-             std::to_string(s.levels[2]) + "]";
-  return "{\"panel\":" + json_string(s.panel) + ",\"levels\":" + levels +
-         ",\"backlight\":" + std::to_string(s.backlight) + ",\"server\":" + json_string(s.server) +
-         ",\"pid\":" + std::to_string(s.pid) + ",\"boots\":" + std::to_string(s.boots) +
-         ",\"frames\":" + std::to_string(s.frames) + ",\"clockSpeed\":" + std::to_string(s.clock_speed) +
-         ",\"volumeBox\":" + (s.volume_box < 0 ? std::string("null") : std::to_string(s.volume_box)) +
-         ",\"root\":" + json_string(s.root) + "}";
+namespace {
+
+// Text that is not valid UTF-8 (a server's stray bytes) is written with
+// U+FFFD in place of each bad byte, never refused.
+std::string dump(const nlohmann::json &j) {
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
+
+}  // namespace
+
+std::string state_json(const TerminalState &s) {
+  nlohmann::json j = {{"panel", s.panel},
+                      {"levels", nullptr},
+                      {"backlight", s.backlight},
+                      {"server", s.server},
+                      {"pid", s.pid},
+                      {"boots", s.boots},
+                      {"frames", s.frames},
+                      {"clockSpeed", s.clock_speed},
+                      {"manualClock", s.manual_clock},
+                      {"volumeBox", nullptr},
+                      {"root", s.root}};
+  if (s.levels_known) j["levels"] = s.levels;
+  if (s.volume_box >= 0) j["volumeBox"] = s.volume_box;
+  return dump(j);
+}
+
+std::string log_json(const std::vector<LogLine> &lines) {
+  nlohmann::json j = nlohmann::json::array();
+  for (const LogLine &l : lines) j.push_back({{"id", l.id}, {"ms", l.ms}, {"src", l.source}, {"text", l.text}});
+  return dump(j);
+}
+
+std::string strings_json(const std::vector<std::string> &strings) { return dump(strings); }
+
+std::string clock_json(int64_t clock_ms) { return dump({{"clockMs", clock_ms}}); }
 
 EventHub::EventHub() : start_(std::chrono::steady_clock::now()) {}
 
@@ -30,13 +54,22 @@ void EventHub::log(std::string source, std::string text) {
   changed_.notify_all();
 }
 
-void EventHub::set_frame(const std::vector<uint8_t> &frame) {
+void EventHub::set_frame(const std::vector<uint8_t> &frame, uint64_t count) {
   {
     std::lock_guard lock(mu_);
     frame_ = frame;
     ++frame_seq_;
+    frame_count_ = count;
+    state_.frames = count;
+    ++state_seq_;
   }
   changed_.notify_all();
+}
+
+void EventHub::add_svcctl_line(std::string line) {
+  std::lock_guard lock(mu_);
+  svcctl_.push_back(std::move(line));
+  if (svcctl_.size() > max_svcctl_lines) svcctl_.pop_front();
 }
 
 void EventHub::update_state(const std::function<void(TerminalState &)> &change) {
@@ -62,6 +95,31 @@ std::vector<LogLine> EventHub::recent_log(size_t n) const {
   std::lock_guard lock(mu_);
   size_t from = lines_.size() > n ? lines_.size() - n : 0;
   return {lines_.begin() + static_cast<std::ptrdiff_t>(from), lines_.end()};
+}
+
+std::vector<LogLine> EventHub::log_after(uint64_t id) const {
+  std::lock_guard lock(mu_);
+  std::vector<LogLine> out;
+  for (const LogLine &line : lines_)
+    if (line.id > id) out.push_back(line);
+  return out;
+}
+
+std::vector<std::string> EventHub::svcctl_lines() const {
+  std::lock_guard lock(mu_);
+  return {svcctl_.begin(), svcctl_.end()};
+}
+
+PanelFrame EventHub::latest_frame() const {
+  std::lock_guard lock(mu_);
+  return {frame_, frame_count_};
+}
+
+std::optional<PanelFrame> EventHub::wait_frame(uint64_t after, std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(mu_);
+  changed_.wait_until(lock, deadline, [&] { return closed_ || frame_count_ > after; });
+  if (closed_ || frame_count_ <= after) return std::nullopt;
+  return PanelFrame{frame_, frame_count_};
 }
 
 EventHub::Cursor EventHub::start_cursor(size_t history) const {
@@ -92,6 +150,11 @@ std::optional<EventHub::Update> EventHub::next(Cursor *cursor, std::chrono::mill
     cursor->frame_seq = frame_seq_;
   }
   return up;
+}
+
+bool EventHub::sleep_unless_closed(std::chrono::milliseconds time) {
+  std::unique_lock lock(mu_);
+  return !changed_.wait_for(lock, time, [&] { return closed_; });
 }
 
 void EventHub::close() {

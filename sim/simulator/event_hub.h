@@ -36,27 +36,49 @@ struct TerminalState {
   int backlight = -1;                    // GPIO line 7: 1, 0, -1 never set
   std::string server = "starting";       // "starting", "running", "rebooting", "stopped"
   int pid = 0;                           // of the running server, 0 when none
+  bool started_up = false;               // this server switched the backlight on (not in the JSON)
   int boots = 0;                         // server starts so far
   uint64_t frames = 0;                   // frames the panel accepted
   int clock_speed = 1;                   // UISVR_CLOCK_SPEED given to the server
   int volume_box = -1;                   // level of the volume icon the server shows; -1 none
+  bool manual_clock = false;             // the clock moves only by /clock/advance
   std::string root;                      // the device root
 };
 
+// The page's JSON of the state and of log lines.
 std::string state_json(const TerminalState &state);
+std::string log_json(const std::vector<LogLine> &lines);
+std::string strings_json(const std::vector<std::string> &strings);  // an array of strings
+std::string clock_json(int64_t clock_ms);                           // {"clockMs": N}
+
+// A frame the panel accepted, with the panel's count of frames at it.
+struct PanelFrame {
+  std::vector<uint8_t> bytes;  // empty before the first
+  uint64_t count = 0;
+};
 
 class EventHub {
  public:
   EventHub();
 
   void log(std::string source, std::string text);
-  void set_frame(const std::vector<uint8_t> &frame);
+  // A frame the panel accepted, its count of frames with it.
+  void set_frame(const std::vector<uint8_t> &frame, uint64_t count);
+  // A line the server wrote to the service controller's FIFO.
+  void add_svcctl_line(std::string line);
   // Changes the state under the hub's lock; the pages see the result.
   void update_state(const std::function<void(TerminalState &)> &change);
 
   TerminalState state() const;
   std::vector<uint8_t> frame() const;  // the latest; empty before the first
   std::vector<LogLine> recent_log(size_t n) const;
+  std::vector<LogLine> log_after(uint64_t id) const;  // the lines kept with a greater id
+  std::vector<std::string> svcctl_lines() const;
+
+  PanelFrame latest_frame() const;
+  // Waits until the panel's count of frames is above `after`; the frame
+  // then, or nullopt at the deadline or once the hub is closed.
+  std::optional<PanelFrame> wait_frame(uint64_t after, std::chrono::steady_clock::time_point deadline);
 
   // Where one page's stream stands.
   struct Cursor {
@@ -79,11 +101,15 @@ class EventHub {
   // cursor past it. nullopt once the hub is closed.
   std::optional<Update> next(Cursor *cursor, std::chrono::milliseconds timeout);
 
+  // Waits for `time`, or less once the hub is closed; false then.
+  bool sleep_unless_closed(std::chrono::milliseconds time);
+
   // Ends every stream: next() gives nullopt from now on.
   void close();
 
  private:
   static constexpr size_t max_lines = 2000;
+  static constexpr size_t max_svcctl_lines = 500;
 
   const std::chrono::steady_clock::time_point start_;
   mutable std::mutex mu_;  // guards the members below
@@ -92,6 +118,8 @@ class EventHub {
   uint64_t next_line_id_ = 1;
   std::vector<uint8_t> frame_;
   uint64_t frame_seq_ = 0;
+  uint64_t frame_count_ = 0;  // the panel's, at frame_
+  std::deque<std::string> svcctl_;
   TerminalState state_;
   uint64_t state_seq_ = 1;
   bool closed_ = false;

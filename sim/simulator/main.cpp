@@ -2,9 +2,11 @@
 //
 //   build/sim/uisvr-sim [--dir DIR] [--phone NUMBER] [--port PORT]
 //                       [--server PATH] [--demo PATH] [--pictures DIR]
-//                       [--clock-speed N] [--quiet | --verbose]
+//                       [--clock-speed N | --manual-clock] [--headless]
+//                       [--quiet | --verbose]
 //
-// Prints the device root, then the page's address once the server runs.
+// Prints the device root, then the page's address once the server starts;
+// with --headless, also lines a shell can eval (export UISVR_ROOT=...).
 // See sim/simulator/simulator.h for what it does.
 #include <unistd.h>
 
@@ -29,6 +31,9 @@ void usage(FILE *to) {
           "  --demo PATH       a client program to start once the server listens\n"
           "  --pictures DIR    the five pictures, *.bmp (default: the project's assets/)\n"
           "  --clock-speed N   run the server's clock N times faster (UISVR_CLOCK_SPEED)\n"
+          "  --manual-clock    the server's clock moves only by POST /clock/advance?ms=N\n"
+          "  --headless        for programs, no page needed: prints export UISVR_ROOT=... and\n"
+          "                    the automation address (docs/automation.md)\n"
           "  --quiet           the server's output only on the page's log, not on stderr\n"
           "  --verbose         the server's output on stderr too (the default)\n");
 }
@@ -75,6 +80,12 @@ int main(int argc, char **argv) {
     } else if (arg == "--quiet" || arg == "--verbose") {
       o.quiet = arg == "--quiet";
       continue;
+    } else if (arg == "--headless") {
+      o.headless = true;
+      continue;
+    } else if (arg == "--manual-clock") {
+      o.manual_clock = true;
+      continue;
     } else if (value == nullptr) {
       ok = false;
     } else if (arg == "--dir") {
@@ -101,6 +112,10 @@ int main(int argc, char **argv) {
       return 2;
     }
     ++i;
+  }
+  if (o.manual_clock && o.clock_speed > 0) {
+    fprintf(stderr, "uisvr-sim: --manual-clock and --clock-speed exclude each other\n");
+    return 2;
   }
   if (!o.pictures.empty() && !fs::is_directory(o.pictures, ec)) {
     fprintf(stderr, "uisvr-sim: no picture folder at %s (give --pictures DIR)\n", o.pictures.c_str());

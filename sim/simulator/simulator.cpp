@@ -20,13 +20,14 @@
 
 #include "sim/device_root.h"
 #include "sim/simulator/child_process.h"
+#include "sim/simulator/device_text.h"
 #include "sim/simulator/event_hub.h"
+#include "sim/simulator/manual_clock.h"
 #include "sim/simulator/panel_look.h"
+#include "sim/simulator/provision.h"
 #include "sim/simulator/text.h"
 #include "sim/simulator/web_server.h"
 #include "sim/socket_util.h"
-#include "runtime/syscfg_text.h"
-#include "store/registry.h"
 
 namespace simulator {
 
@@ -34,90 +35,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// For a shell's eval: the text in single quotes, each ' as '\''.
+std::string shell_quoted(const std::string &text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
 constexpr auto server_grace = 3000ms;  // SIGTERM to SIGKILL
 constexpr auto demo_grace = 2000ms;
 constexpr int backlight_line = 7;
-
-// ------------------------------------------------------------ the log lines
-
-std::string words(const sim::Request &req, size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n && 4 * (i + 1) <= req.payload.size(); ++i)
-    out += (i ? " " : "") + std::to_string(req.word(i));
-  return out;
-}
-
-// A panel request by what it does: the requests of a frame push (161 area,
-// 8 start line, 12 frame mode, the write), dot current, display power.
-std::string describe_panel(const sim::Request &req, const vdev_reply &reply, uint64_t frames) {
-  std::string text;
-  if (req.op == VDEV_OP_WRITE) {
-    text = req.payload.size() == sim::panel_frame_bytes && reply.result >= 0
-               ? "frame " + std::to_string(frames)
-               : "write " + std::to_string(req.payload.size()) + " bytes";
-  } else if (req.request == 161) {
-    text = "area " + words(req, 4);
-  } else if (req.request == 8) {
-    text = "start line " + words(req, 1);
-  } else if (req.request == 12) {
-    text = "frame mode " + words(req, 1);
-  } else if (req.request == panel_dot_current_request && req.payload.size() >= 12) {
-    std::array<uint32_t, 3> levels{};
-    for (size_t i = 0; i < 3; ++i) levels[i] = static_cast<uint32_t>(req.word(i));
-    text = "dot current " + words(req, 3) +
-           (levels == panel_bright_levels ? " (bright)" : levels == panel_dim_levels ? " (dim)" : "");
-  } else if (req.request == panel_power_request && req.payload.size() >= 4) {
-    text = req.word(0) ? "display on" : "display off";
-  } else {
-    text = "ioctl " + std::to_string(req.request) + " [" + words(req, 8) + "]";
-  }
-  if (reply.result < 0) text += std::string(" = -1 (") + strerror(reply.err) + ")";
-  return text;
-}
-
-// The level in a line "vol state=N" that the server prints when a client
-// sets the volume icon (a negative N removes it); false for any other line.
-bool volume_state(std::string_view line, int *level) {
-  constexpr std::string_view prefix = "vol state=";
-  if (line.substr(0, prefix.size()) != prefix) return false;
-  line.remove_prefix(prefix.size());
-  int n = 0;
-  auto [end, err] = std::from_chars(line.data(), line.data() + line.size(), n);
-  if (err != std::errc() || end != line.data() + line.size()) return false;
-  *level = n < 0 ? -1 : n;
-  return true;
-}
-
-// ------------------------------------------------------- the configuration
-
-// The registry area "syscfg" as keys, for keeping what a kept root holds:
-// each line read as the server reads it; a line without a key is dropped.
-sim::ConfigKeys read_syscfg() {
-  std::vector<char> area(32768);
-  int n = readregistry_quiet("/dev/syscfg", "syscfg", area.data(), static_cast<int>(area.size()),
-                             SYSCFG_BASE);
-  sim::ConfigKeys keys;
-  if (n <= 0) return keys;
-  std::string_view text = syscfg_text(area.data(), static_cast<size_t>(n));
-  syscfg_line line;
-  while (syscfg_next_line(&text, &line))
-    if (!line.key.empty()) keys.emplace_back(std::string(line.key), std::string(line.value));
-  return keys;
-}
-
-// The terminal's number, set as a provisioning server would on each start;
-// every other key (the counters a factory reset keeps) stays.
-void provision(sim::DeviceRoot &root, const std::string &phone) {
-  sim::ConfigKeys keys = read_syscfg();
-  bool found = false;
-  for (auto &[key, value] : keys)
-    if (key == "SIP_LOCAL_PHONE_NUM") {
-      value = phone;
-      found = true;
-    }
-  if (!found) keys.emplace_back("SIP_LOCAL_PHONE_NUM", phone);
-  root.set_syscfg(keys);
-}
 
 // ---------------------------------------------------------------- the run
 
@@ -133,6 +60,7 @@ class Simulator {
 
  private:
   void take_signals();
+  void print_start();
   bool programs_exist();
   bool make_root();
   bool start_page();
@@ -146,6 +74,9 @@ class Simulator {
   void reboot();
   void reap_children();
   bool on_key(uint8_t code);
+  static bool promote_running(TerminalState &s);
+  void on_running();
+  void svcctl_lines(const std::string &bytes);
   void read_server_output(int fd);
   void server_line(const std::string &line);
 
@@ -153,6 +84,7 @@ class Simulator {
   EventHub hub_;
   std::unique_ptr<sim::DeviceRoot> root_;
   std::unique_ptr<WebServer> web_;
+  std::unique_ptr<ManualClock> clock_;  // with --manual-clock
   sim::UniqueFd signal_fd_;
   sim::UniqueFd wake_fd_;              // the main loop's: a request below is set
   std::atomic<bool> reboot_wanted_{false};
@@ -166,21 +98,42 @@ class Simulator {
   std::thread server_output_;
   ChildProcess demo_;
   bool demo_started_ = false;
+  bool ready_told_ = false;  // "the server is running" printed
 };
 
 int Simulator::run() {
   take_signals();
   if (!programs_exist() || !make_root()) return 1;
+  if (opt_.manual_clock) {
+    clock_ = std::make_unique<ManualClock>();
+    std::string error;
+    if (!clock_->listen(&error)) {
+      fprintf(stderr, "uisvr-sim: %s\n", error.c_str());
+      return 1;
+    }
+  }
   wire_devices();
   if (!start_page()) return 1;
   printf("uisvr-sim: device root %s%s\n", root_->path().c_str(),
          opt_.dir.empty() ? " (temporary)" : "");
+  if (opt_.headless) printf("export UISVR_ROOT=%s\n", shell_quoted(root_->path()).c_str());
   if (!boot()) return 1;
-  printf("uisvr-sim: page http://127.0.0.1:%d/ (open it in a browser; Ctrl-C stops)\n",
-         web_->port());
+  print_start();
   serve();
   shut_down();
   return 0;
+}
+
+// The address, once the server has been started.
+void Simulator::print_start() {
+  if (!opt_.headless) {
+    printf("uisvr-sim: page http://127.0.0.1:%d/ (open it in a browser; Ctrl-C stops)\n",
+           web_->port());
+    return;
+  }
+  printf("uisvr-sim: automation http://127.0.0.1:%d/%s (docs/automation.md; Ctrl-C stops)\n",
+         web_->port(), opt_.manual_clock ? ", manual clock" : "");
+  printf("export UISVR_SIM_URL=http://127.0.0.1:%d\n", web_->port());
 }
 
 // Before any thread starts, so every thread inherits the mask: the signals
@@ -224,19 +177,31 @@ bool Simulator::make_root() {
   hub_.update_state([&](TerminalState &s) {
     s.root = root_->path();
     s.clock_speed = opt_.clock_speed > 0 ? opt_.clock_speed : 1;
+    s.manual_clock = opt_.manual_clock;
   });
   return true;
 }
 
 // The page, listening and served on its own thread.
 bool Simulator::start_page() {
-  web_ = std::make_unique<WebServer>(
-      hub_, WebServer::Handlers{[this](uint8_t code) { return on_key(code); },
-                                [this] {
-                                  hub_.log("sim", "restart asked from the page");
-                                  reboot_wanted_ = true;
-                                  sim::wake(wake_fd_.get());
-                                }});
+  WebServer::Handlers handlers;
+  handlers.key = [this](uint8_t code) { return on_key(code); };
+  handlers.restart = [this] {
+    hub_.log("sim", "restart asked from the page");
+    reboot_wanted_ = true;
+    sim::wake(wake_fd_.get());
+  };
+  if (clock_)
+    handlers.advance_clock = [this](int64_t ms, std::string *error) {
+      const int64_t now = clock_->advance(ms, 30000ms, error);
+      // Reading the clock (0 ms, as the key routes do to wait for the
+      // server) is not worth a line.
+      if (now < 0) hub_.log("sim", "clock not advanced: " + *error);
+      else if (ms > 0) hub_.log("sim", "clock advanced " + std::to_string(ms) + " ms to " + std::to_string(now));
+      return now;
+    };
+  handlers.clock_speed = opt_.clock_speed > 0 ? opt_.clock_speed : 1;
+  web_ = std::make_unique<WebServer>(hub_, std::move(handlers));
   std::string error;
   if (!web_->bind(opt_.port, &error)) {
     fprintf(stderr, "uisvr-sim: %s\n", error.c_str());
@@ -279,6 +244,10 @@ void Simulator::on_wake() {
   uint64_t count = 0;
   if (read(wake_fd_.get(), &count, sizeof(count)) < 0 && errno != EINTR) perror("uisvr-sim: read");
   if (reboot_wanted_.exchange(false)) reboot();
+  if (server_ready_ && !ready_told_) {
+    ready_told_ = true;
+    printf("uisvr-sim: the server is running\n");
+  }
   if (server_ready_ && !demo_started_ && !opt_.demo.empty()) {
     demo_started_ = true;
     if (demo_.start(opt_.demo, {}, {}))
@@ -303,7 +272,7 @@ void Simulator::wire_devices() {
                        reply.result == static_cast<int32_t>(sim::panel_frame_bytes);
     const uint64_t frames = panel.frame_count();
     hub_.log("glcd", describe_panel(req, reply, frames));
-    if (frame) hub_.set_frame(req.payload);
+    if (frame) hub_.set_frame(req.payload, frames);
     bool changed;
     PanelLook look;
     {
@@ -335,11 +304,11 @@ void Simulator::wire_devices() {
         s.backlight = value;
         // Switching the backlight on is the last step of the server's start.
         if (s.server == "starting" && value == 1) {
-          s.server = "running";
-          first = true;
+          s.started_up = true;
+          first = promote_running(s);
         }
       });
-      if (first && !server_ready_.exchange(true)) sim::wake(wake_fd_.get());
+      if (first) on_running();
     } else {
       hub_.log("gpio", "ioctl " + std::to_string(req.request) + " [" + words(req, 2) + "]");
     }
@@ -347,6 +316,7 @@ void Simulator::wire_devices() {
 
   root_->svcctl().set_observer([this](const std::string &bytes) {
     hub_.log("svcctl", "received \"" + printable(bytes) + "\"");
+    svcctl_lines(bytes);
     fifo_bytes_ += bytes;  // only ever touched on the controller's thread
     size_t at = fifo_bytes_.find("start reboot");
     if (at != std::string::npos) {
@@ -357,6 +327,34 @@ void Simulator::wire_devices() {
       fifo_bytes_.erase(0, fifo_bytes_.size() - 64);
     }
   });
+}
+
+// The FIFO's bytes as lines for /svcctl: each write ends a line (the server
+// writes one command at a time, with or without a newline), and so does a
+// newline within it; a line is kept as printable() writes it.
+void Simulator::svcctl_lines(const std::string &bytes) {
+  std::string line;
+  for (char c : bytes + "\n") {
+    if (c != '\n') {
+      line += c;
+    } else if (!line.empty()) {
+      hub_.add_svcctl_line(printable(line));
+      line.clear();
+    }
+  }
+}
+
+// A server that has started up and whose pid is known is "running"; true
+// when this made it so.
+bool Simulator::promote_running(TerminalState &s) {
+  if (s.server != "starting" || !s.started_up || s.pid == 0) return false;
+  s.server = "running";
+  return true;
+}
+
+// The first time, the main loop starts the demo and says so.
+void Simulator::on_running() {
+  if (!server_ready_.exchange(true)) sim::wake(wake_fd_.get());
 }
 
 // A key from the page; logged before it is sent, so that the line comes
@@ -404,21 +402,31 @@ bool Simulator::boot() {
   }
   std::vector<std::string> env;
   if (opt_.clock_speed > 0) env.push_back("UISVR_CLOCK_SPEED=" + std::to_string(opt_.clock_speed));
+  if (clock_) env.push_back("UISVR_CLOCK_SOCKET=" + clock_->path());
+  // "starting" before the server runs: it may switch the backlight on (and
+  // so be "running") before start() has returned here.
+  hub_.update_state([](TerminalState &s) {
+    s.server = "starting";
+    s.started_up = false;
+    s.volume_box = -1;  // a new server shows no volume icon
+    ++s.boots;
+  });
   const bool started = server_.start(opt_.server, {}, env, out[1]);
   close(out[1]);
   if (!started) {
     perror("uisvr-sim: fork");
     close(out[0]);
+    hub_.update_state([](TerminalState &s) { s.server = "stopped"; });
     return false;
   }
   server_output_ = std::thread([this, fd = out[0]] { read_server_output(fd); });
   const pid_t pid = server_.pid();
+  bool running = false;
   hub_.update_state([&](TerminalState &s) {
-    s.server = "starting";
     s.pid = pid;
-    s.volume_box = -1;  // a new server shows no volume icon
-    ++s.boots;
+    running = promote_running(s);
   });
+  if (running) on_running();
   hub_.log("sim", "server started: " + opt_.server + ", pid " + std::to_string(pid));
   printf("uisvr-sim: server started, pid %d\n", pid);
   return true;

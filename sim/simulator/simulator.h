@@ -22,6 +22,8 @@ struct Options {
   std::string pictures;       // folder of the default pictures (*.bmp)
   int clock_speed = 0;        // UISVR_CLOCK_SPEED for the server; 0: not set
   bool quiet = false;         // server output only on the page, not on stderr
+  bool headless = false;      // for programs: prints UISVR_ROOT and the address
+  bool manual_clock = false;  // the server's clock moves only by /clock/advance
 };
 
 // Runs until SIGINT or SIGTERM; the exit status of the program.

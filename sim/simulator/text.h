@@ -1,4 +1,4 @@
-// Small text encoders for the page's event stream.
+// Small text encoders for the page's event stream and the log.
 #pragma once
 
 #include <cstddef>
@@ -7,10 +7,6 @@
 #include <string_view>
 
 namespace simulator {
-
-// A JSON string literal, quotes included; control characters and bytes that
-// are not valid UTF-8 are escaped (the latter as \u00XX of the byte).
-std::string json_string(std::string_view text);
 
 // Standard base64 with padding.
 std::string base64(const uint8_t *data, size_t size);

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "sim/simulator/automation.h"
+#include "sim/simulator/http_util.h"
 #include "sim/simulator/text.h"
 #include "sim/simulator/web_assets.h"
 
@@ -22,8 +24,6 @@ constexpr size_t log_history = 400;  // lines a page gets when it connects
 // the other workers are kept for the page's files, keys and /state.
 constexpr int max_event_streams = 8;
 constexpr int spare_workers = 8;
-// No request here needs a body; one of a few bytes is allowed, no more.
-constexpr size_t max_body_bytes = 1024;
 
 std::string lower(std::string text) {
   for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -42,22 +42,6 @@ bool is_form_type(const std::string &content_type) {
 
 bool changes_state(const std::string &method) { return method != "GET" && method != "HEAD"; }
 
-void refuse(httplib::Response &res, int status, const std::string &why) {
-  res.status = status;
-  res.set_content("uisvr-sim: " + why + "\n", "text/plain");
-}
-
-// Reads a body announced by its Content-Length (the size is checked before
-// this); a request without one has none, so nothing waits for more bytes.
-bool read_small_body(const httplib::Request &req, const httplib::ContentReader &reader) {
-  if (!req.has_header("Content-Length")) return true;
-  size_t got = 0;
-  return reader([&got](const char *, size_t n) {
-    got += n;
-    return got <= max_body_bytes;
-  });
-}
-
 // Gives back a stream's place when the stream ends.
 class StreamSlot {
  public:
@@ -69,16 +53,6 @@ class StreamSlot {
  private:
   std::atomic<int> &count_;
 };
-
-std::string log_json(const std::vector<LogLine> &lines) {
-  std::string out = "[";
-  for (const LogLine &l : lines) {
-    if (out.size() > 1) out += ',';
-    out += "{\"id\":" + std::to_string(l.id) + ",\"ms\":" + std::to_string(l.ms) +
-           ",\"src\":" + json_string(l.source) + ",\"text\":" + json_string(l.text) + "}";
-  }
-  return out + "]";
-}
 
 // One server-sent event; `data` has no newline.
 void append_event(std::string *out, const char *name, const std::string &data) {
@@ -106,12 +80,13 @@ bool refused_address_or_body(EventHub &hub, const std::string &port, const httpl
     refuse(res, 411, "a request body must come with its Content-Length");
     return true;
   }
+  const size_t limit = max_body_for(req.path);
   if (req.has_header("Content-Length") &&
       (req.get_header_value("Content-Length").size() > 9 ||
-       strtoul(req.get_header_value("Content-Length").c_str(), nullptr, 10) > max_body_bytes)) {
+       strtoul(req.get_header_value("Content-Length").c_str(), nullptr, 10) > limit)) {
     hub.log("sim", "refused " + req.method + " " + req.path + ": a body of " +
                        printable(req.get_header_value("Content-Length")) + " bytes");
-    refuse(res, 413, "a request body has at most " + std::to_string(max_body_bytes) + " bytes");
+    refuse(res, 413, "a request body here has at most " + std::to_string(limit) + " bytes");
     return true;
   }
   return false;
@@ -202,7 +177,7 @@ void open_event_stream(EventHub &hub, std::atomic<int> &streams, httplib::Respon
 // POST /key?code=N: one scan-code byte to the keypad.
 void press_key(const WebServer::Handlers &handlers, const httplib::Request &req, httplib::Response &res,
                const httplib::ContentReader &reader) {
-  if (!read_small_body(req, reader)) return refuse(res, 413, "request body too long");
+  if (!read_body(req, reader, max_body_bytes, nullptr)) return refuse(res, 413, "request body too long");
   const std::string text = req.get_param_value("code");
   char *end = nullptr;
   long code = strtol(text.c_str(), &end, 10);
@@ -223,12 +198,14 @@ void press_key(const WebServer::Handlers &handlers, const httplib::Request &req,
 
 WebServer::WebServer(EventHub &hub, Handlers handlers)
     : hub_(hub), handlers_(std::move(handlers)), server_(std::make_unique<httplib::Server>()) {
-  server_->new_task_queue = [] { return new httplib::ThreadPool(max_event_streams + spare_workers); };
+  server_->new_task_queue = [] {
+    return new httplib::ThreadPool(max_event_streams + max_waiting_requests + spare_workers);
+  };
   // One request per connection: no idle connection holds a worker, and the
   // unread body of a refused request is never taken for the next request.
   server_->set_keep_alive_max_count(1);
   server_->set_keep_alive_timeout(2);
-  server_->set_payload_max_length(max_body_bytes);
+  server_->set_payload_max_length(max_png_body_bytes);
   // SO_REUSEADDR only: the library's default adds SO_REUSEPORT, with which a
   // second simulator would share the port instead of being told it is taken.
   server_->set_socket_options([](int sock) {
@@ -278,10 +255,10 @@ void WebServer::routes() {
     open_event_stream(hub_, streams_, res);
   });
   server_->Get("/frame", [this](const httplib::Request &, httplib::Response &res) {
-    std::vector<uint8_t> frame = hub_.frame();
+    const PanelFrame frame = hub_.latest_frame();  // the bytes and their count together
     res.set_header("Cache-Control", "no-store");
-    res.set_header("X-Frame-Count", std::to_string(hub_.state().frames));
-    res.set_content(std::string(frame.begin(), frame.end()), "application/octet-stream");
+    res.set_header("X-Frame-Count", std::to_string(frame.count));
+    res.set_content(std::string(frame.bytes.begin(), frame.bytes.end()), "application/octet-stream");
   });
   server_->Get("/state", [this](const httplib::Request &, httplib::Response &res) {
     res.set_header("Cache-Control", "no-store");
@@ -293,10 +270,11 @@ void WebServer::routes() {
   });
   server_->Post("/restart", [this](const httplib::Request &req, httplib::Response &res,
                                     const httplib::ContentReader &reader) {
-    if (!read_small_body(req, reader)) return refuse(res, 413, "request body too long");
+    if (!read_body(req, reader, max_body_bytes, nullptr)) return refuse(res, 413, "request body too long");
     handlers_.restart();
     res.status = 204;
   });
+  add_automation_routes(*server_, hub_, handlers_, waiting_);
 }
 
 }  // namespace simulator

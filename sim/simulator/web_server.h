@@ -10,11 +10,13 @@
 //   POST /key?code=N              one scan-code byte to the keypad (N
 //                                 decimal, 0 to 255; a release has bit 7 set)
 //   POST /restart                 restarts the terminal, like a reboot
+//   and the automation routes (automation.h, docs/automation.md)
 //
 // Requests whose Host is not this address are refused, so that no other
 // web site can press keys through a visitor's browser; so are requests that
 // change something (POST) from another site's page (its Origin) or sent as
-// a form, and request bodies of more than a few bytes. Event streams are
+// a form, and request bodies of more than a few bytes (a PNG to wait for
+// excepted). Event streams are
 // limited in number, beyond it refused, so that open pages never take the
 // workers that answer the others.
 #pragma once
@@ -39,6 +41,10 @@ class WebServer {
   struct Handlers {
     std::function<bool(uint8_t)> key;  // false: no keypad connection
     std::function<void()> restart;
+    // Moves the manual clock on: the timer clock's milliseconds after, or -1
+    // with *error. Empty when the server runs on the real clock.
+    std::function<int64_t(int64_t, std::string *)> advance_clock;
+    int clock_speed = 1;  // of the server's real clock
   };
 
   WebServer(EventHub &hub, Handlers handlers);
@@ -61,6 +67,7 @@ class WebServer {
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
   std::atomic<int> streams_{0};  // event streams open now
+  std::atomic<int> waiting_{0};  // automation requests waiting now
   std::thread thread_;
 };
 

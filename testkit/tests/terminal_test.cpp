@@ -149,12 +149,13 @@ TEST_F(KitTest, KeysByName) {
     const char *name;
     int scan;
   };
-  const Case cases[] = {{"1", 0x53}, {"0", 0x22}, {"#", 0x21},          {"select", 0x11}, {"clear", 0x12},
-                        {"fcn", 0x73}, {"reset", 0x03}, {"soft-left", 0x61}, {"soft-right", 0x62},
-                        {"left", 0x72}, {"right", 0x71}, {"Select", -1},    {"", -1}};
+  const Case cases[] = {{"1", 0x53},         {"0", 0x22},     {"#", 0x21},    {"hash", 0x21},     {"*", 0x23},
+                        {"Star", 0x23},      {"select", 0x11}, {"OK", 0x11},   {"clear", 0x12},    {"fcn", 0x73},
+                        {"reset", 0x03},     {"softleft", 0x61}, {"SoftRight", 0x62}, {"left", 0x72}, {"right", 0x71},
+                        {"V", 0x13},         {"yes", 0x02},   {"selectx", -1}, {"sel", -1},        {"", -1}};
   for (const Case &c : cases) EXPECT_EQ(uisvr::testkit::key_scan_code(c.name), c.scan) << c.name;
   Terminal term;
-  EXPECT_THROW(term.tap("ok"), std::invalid_argument);
+  EXPECT_THROW(term.tap("enter"), std::invalid_argument);
 }
 
 TEST_F(KitTest, AFailureSaysThatTheApplicationHasEnded) {

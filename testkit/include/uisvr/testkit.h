@@ -84,13 +84,14 @@ struct TerminalOptions {
   std::vector<std::string> server_env;
 };
 
-// An application's own key names, as the terminal's keypad labels them:
-//   "0" ... "9", "*", "#"       the digit pad
-//   "select"  "clear"           the middle key (OK) and the clear key
-//   "soft-left"  "soft-right"   the two soft keys under the panel
-//   "left"  "right"             the navigation keys
-//   "fcn"  "reset"              Fcn (the digit pad's second meaning) and reset
-//   "yes"  "B"  "V"             the remaining keys
+// The keys by name, as the simulator's automation routes name them
+// (docs/automation.md), in any case:
+//   "0" ... "9", "star" or "*", "hash" or "#"   the digit pad
+//   "softleft"  "softright"                     the two soft keys under the panel
+//   "ok" or "select", "clear"                   the middle key and the clear key
+//   "left"  "right"                             the navigation keys
+//   "fcn"  "reset"                              Fcn (the digits' second meaning) and reset
+//   "y" or "yes", "b", "v"                      the remaining keys
 // The scan code a name stands for; -1 for a name that is not one of these.
 int key_scan_code(std::string_view name);
 

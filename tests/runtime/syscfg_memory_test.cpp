@@ -1,0 +1,87 @@
+// getsyscfg when the buffer for the configuration area cannot be had: no
+// value and a log line that says so. The process's data limit is lowered and
+// address space limits are lowered and the heap used up, so the area's
+// allocation fails for real.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "runtime/runtime.h"
+#include "tests/store/registry_fixture.h"
+
+namespace {
+
+using namespace regtest;
+
+class SyscfgMemory : public Registry {};
+
+// Holds every block it can get while the limit stands, then gives them back.
+struct heap_hog {
+  std::vector<void *> blocks;
+  rlimit saved_data{}, saved_as{};
+  bool limited = false;
+
+  heap_hog() { blocks.reserve(1 << 20); }
+  // True when the limits hold here (an emulator may not apply them).
+  bool take_all() {
+    if (getrlimit(RLIMIT_DATA, &saved_data) != 0 || getrlimit(RLIMIT_AS, &saved_as) != 0) return false;
+    rlimit low_data = saved_data, low_as = saved_as;
+    low_data.rlim_cur = 0;  // no more heap (brk)
+    low_as.rlim_cur = 0;    // and no new mappings
+    limited = true;
+    if (setrlimit(RLIMIT_DATA, &low_data) != 0 || setrlimit(RLIMIT_AS, &low_as) != 0) return false;
+    void *probe = malloc(1 << 20);
+    if (probe != nullptr) {
+      free(probe);
+      return false;
+    }
+    while (blocks.size() < blocks.capacity()) {
+      void *b = malloc(1024);
+      if (b == nullptr) break;
+      blocks.push_back(b);
+    }
+    return true;
+  }
+  ~heap_hog() {
+    if (limited) {
+      setrlimit(RLIMIT_AS, &saved_as);
+      setrlimit(RLIMIT_DATA, &saved_data);
+    }
+    for (void *b : blocks) free(b);
+  }
+};
+
+}  // namespace
+
+TEST_F(SyscfgMemory, AnAreaThatCannotBeBufferedIsUnsetAndLogged) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator ends the process instead of failing";
+#else
+  // One key, padded so that the area is far larger than any block left over.
+  std::string text = "VENID=\"qmx\"\n";
+  text += "PAD=\"" + std::string(20000, 'x') + "\"\n";
+  bytes image(IMAGE_SIZE, 0);
+  const bytes header = encode_header({{"hwinfo", 512, 0}, {"syscfg", 32768, int32_t(text.size())}});
+  std::copy(header.begin(), header.end(), image.begin());
+  std::copy(text.begin(), text.end(), image.begin() + 256 + 512);
+  make_image("/dev/syscfg", image);
+  ASSERT_STREQ(getsyscfg("VENID"), "qmx");
+
+  begin_stderr();
+  const char *value = "unset";
+  bool limited = false;
+  {
+    heap_hog hog;
+    limited = hog.take_all();
+    if (limited) value = getsyscfg("VENID");
+  }
+  const std::string log = end_stderr();
+  if (!limited) GTEST_SKIP() << "the data limit is not applied here";
+  EXPECT_EQ(value, nullptr);
+  EXPECT_NE(log.find("out of memory for the configuration (VENID)"), std::string::npos) << log;
+  EXPECT_STREQ(getsyscfg("VENID"), "qmx");  // and found again once there is memory
+#endif
+}

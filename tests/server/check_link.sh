@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# check_link.sh NM READELF PROGRAM STATIC_LIBC_PARTS: fails, naming the
+# symbols, when the server program takes anything of the C++ library (its
+# exception support, lock-guarded statics, terminate, any versioned reference
+# to the shared library, or a dependency on it), or, for a server with its own
+# C library parts (ON), glibc's allocator or assertion message. READELF "-"
+# leaves out the dependency check (a sanitized build: its runtime needs the
+# shared C++ library). Each of them brings tens of kilobytes into
+# the static ARM server, or the whole C++ library into the memory of a
+# dynamic one.
+set -euo pipefail
+nm_tool=$1 readelf_tool=$2 program=$3 own_parts=$4
+symbols=$("$nm_tool" "$program" 2>/dev/null | awk '{ print $NF }')
+patterns='^(__cxa_throw|__cxa_begin_catch|__gxx_personality_v0|__cxa_guard_acquire|_ZSt9terminatev)(@.*)?$|@(GLIBCXX|CXXABI)_'
+if [ "$own_parts" = ON ]; then
+  patterns+='|^(__libc_malloc|__assert_fail_base)$'
+fi
+found=$(grep -E "$patterns" <<<"$symbols" | sort -u || true)
+if [ "$readelf_tool" != - ]; then
+  needs=$("$readelf_tool" -d "$program" | sed -n 's/.*(NEEDED).*\[\(libstdc++.*\)\]/needs \1/p')
+  found=$(printf '%s\n%s' "$found" "$needs" | sed '/^$/d')
+fi
+if [ -n "$found" ]; then
+  echo "$program links what it should not:"
+  echo "$found"
+  exit 1
+fi
+echo "$program: no C++ library parts$([ "$own_parts" = ON ] && echo ', no glibc allocator or assertion message')"
