@@ -153,6 +153,9 @@ int run_step(int fd, uiclient_parser *parser, const Step &step, const std::strin
 // standard input when it holds the commands (null otherwise): a command
 // that comes there after hold is EXIT_USAGE; `*line_no` counts its lines.
 int hold_connection(int fd, const std::string &path, LineReader *script, int *line_no);
+// Blocks the signals that end hold from now on, so that one sent once the
+// command before hold is done is taken by hold, not by its default action.
+void block_hold_signals();
 
 // The session (uictl_session.cpp): connects once, runs every command in
 // order on that connection, and stops at the first that fails.

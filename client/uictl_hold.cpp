@@ -40,15 +40,10 @@ int take_server(int fd, const std::string &path) {
   return EXIT_FAILED;
 }
 
-// What came on standard input: passed over, or, when it holds the
-// commands, only blank and comment lines.
-int take_input(LineReader *script, int *line_no) {
-  char chunk[4096];
-  const ssize_t n = read(STDIN_FILENO, chunk, sizeof(chunk));
-  if (n < 0) return errno == EINTR || errno == EAGAIN ? KEEP_WAITING : EXIT_DONE;
-  if (script == nullptr) return n == 0 ? EXIT_DONE : KEEP_WAITING;
-  if (n == 0) script->ended = true;
-  script->buf.append(chunk, static_cast<size_t>(n));
+
+// The lines that came on standard input, when it holds the commands: only
+// blank and comment lines may follow hold.
+int check_script(LineReader *script, int *line_no) {
   std::vector<std::string> words;
   std::string error;
   for (;;) {
@@ -64,23 +59,42 @@ int take_input(LineReader *script, int *line_no) {
   return script->ended ? EXIT_DONE : KEEP_WAITING;
 }
 
+// What came on standard input: passed over, or checked when it holds the
+// commands.
+int take_input(LineReader *script, int *line_no) {
+  char chunk[4096];
+  const ssize_t n = read(STDIN_FILENO, chunk, sizeof(chunk));
+  if (n < 0) return errno == EINTR || errno == EAGAIN ? KEEP_WAITING : EXIT_DONE;
+  if (script == nullptr) return n == 0 ? EXIT_DONE : KEEP_WAITING;
+  if (n == 0) script->ended = true;
+  script->buf.append(chunk, static_cast<size_t>(n));
+  return check_script(script, line_no);
+}
+
+bool signals_blocked = false;
+sigset_t hold_set, old_mask;  // the signals that end hold; the mask before
+
 }  // namespace
+
+void block_hold_signals() {
+  if (signals_blocked) return;
+  sigemptyset(&hold_set);
+  sigaddset(&hold_set, SIGINT);
+  sigaddset(&hold_set, SIGTERM);
+  sigaddset(&hold_set, SIGHUP);
+  sigprocmask(SIG_BLOCK, &hold_set, &old_mask);
+  signals_blocked = true;
+}
 
 int hold_connection(int fd, const std::string &path, LineReader *script, int *line_no) {
   const bool watch_input = script != nullptr || input_can_end();
-  sigset_t set, old;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
-  sigprocmask(SIG_BLOCK, &set, &old);
-  const int sfd = signalfd(-1, &set, SFD_CLOEXEC);
+  block_hold_signals();
+  const int sfd = signalfd(-1, &hold_set, SFD_CLOEXEC);
   if (sfd < 0) {
     fprintf(stderr, "uictl: hold: signalfd: %s\n", strerror(errno));
-    sigprocmask(SIG_SETMASK, &old, nullptr);
     return EXIT_FAILED;
   }
-  int status = KEEP_WAITING;
+  int status = script != nullptr ? check_script(script, line_no) : KEEP_WAITING;
   while (status == KEEP_WAITING) {
     pollfd p[3] = {{sfd, POLLIN, 0}, {fd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     if (poll(p, watch_input ? 3 : 2, -1) < 0) {
@@ -98,7 +112,8 @@ int hold_connection(int fd, const std::string &path, LineReader *script, int *li
     }
   }
   close(sfd);
-  sigprocmask(SIG_SETMASK, &old, nullptr);
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  signals_blocked = false;
   return status;
 }
 

@@ -33,11 +33,17 @@ struct Link {
 // The steps, in order, until one does not end well. `script` is the reader
 // of standard input when it holds the commands.
 int run_steps(Link *link, const std::vector<Step> &steps, LineReader *script, int *line_no) {
+  const auto is_hold = [&](size_t i) { return i < steps.size() && steps[i].cmd->kind == KIND_HOLD; };
+  if (is_hold(0)) block_hold_signals();
   if (!steps.empty() && link->fd < 0) {
     link->fd = connect_server(link->socket, &link->path);
     if (link->fd < 0) return EXIT_FAILED;
   }
-  for (const Step &step : steps) {
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Step &step = steps[i];
+    // Before a command that does not wait: a signal once its frame is sent
+    // is hold's. (One that waits, events say, keeps Ctrl-C as it is.)
+    if (is_hold(i + 1) && !listens(*step.cmd, step.req) && step.cmd->kind != KIND_GET) block_hold_signals();
     const int status = step.cmd->kind == KIND_HOLD
                            ? hold_connection(link->fd, link->path, script, line_no)
                            : run_step(link->fd, &link->parser, step, link->path);
