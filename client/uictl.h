@@ -121,6 +121,8 @@ int read_script_words(const std::vector<std::string> &words, const std::string &
 int check_hold_last(const std::vector<Step> &steps);
 
 // Script files (uictl_script.cpp).
+constexpr size_t SCRIPT_LINE_MAX = 65536;  // a longest line: a full payload, escaped, fits
+
 // One line into words: blanks separate them, '...' and "..." hold blanks,
 // a backslash keeps the character after it in the word (escapes are the
 // arguments'), an unquoted # starting a word begins a comment. False with

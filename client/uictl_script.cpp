@@ -1,10 +1,10 @@
 // uictl's script files: one command a line, in the words and escapes of
 // the command line, with # comments and blank lines.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,8 +13,6 @@
 namespace uictl {
 
 namespace {
-
-constexpr size_t LINE_MAX_BYTES = 65536;  // a full payload, escaped, fits many times
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -54,25 +52,32 @@ bool split_line(std::string_view line, std::vector<std::string> *words, std::str
 }
 
 int read_script_file(const std::string &path, std::vector<Step> *steps) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  LineReader in;
+  in.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in.fd < 0) {
     fprintf(stderr, "uictl: cannot read %s: %s\n", path.c_str(), strerror(errno));
     return EXIT_FAILED;
   }
   std::string line, error;
   std::vector<std::string> words;
-  for (int n = 1; std::getline(in, line); ++n) {
+  int status = EXIT_DONE;
+  for (int n = 1; status == EXIT_DONE; ++n) {
     const std::string where = path + ":" + std::to_string(n) + ": ";
-    if (line.size() > LINE_MAX_BYTES)
-      return bad_usage(where, nullptr, "a line of more than " + std::to_string(LINE_MAX_BYTES) + " bytes");
-    if (!split_line(line, &words, &error)) return bad_usage(where, nullptr, error);
-    if (const int status = read_script_words(words, where, steps); status != EXIT_DONE) return status;
+    const int r = next_line(&in, &line);
+    if (r == 0) break;
+    if (r < 0 && errno == EMSGSIZE) {
+      status = bad_usage(where, nullptr, "a line of more than " + std::to_string(SCRIPT_LINE_MAX) + " bytes");
+    } else if (r < 0) {
+      fprintf(stderr, "uictl: cannot read %s: %s\n", path.c_str(), strerror(errno));
+      status = EXIT_FAILED;
+    } else if (!split_line(line, &words, &error)) {
+      status = bad_usage(where, nullptr, error);
+    } else {
+      status = read_script_words(words, where, steps);
+    }
   }
-  if (in.bad()) {
-    fprintf(stderr, "uictl: cannot read %s: %s\n", path.c_str(), strerror(errno));
-    return EXIT_FAILED;
-  }
-  return check_hold_last(*steps);
+  close(in.fd);
+  return status != EXIT_DONE ? status : check_hold_last(*steps);
 }
 
 int next_line(LineReader *r, std::string *line) {
@@ -89,7 +94,7 @@ int next_line(LineReader *r, std::string *line) {
       r->buf.clear();
       return 1;
     }
-    if (r->buf.size() > LINE_MAX_BYTES) {
+    if (r->buf.size() > SCRIPT_LINE_MAX) {
       errno = EMSGSIZE;
       return -1;
     }

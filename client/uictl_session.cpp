@@ -65,7 +65,8 @@ int run_standard_input(Link *link) {
     const std::string where = "stdin:" + std::to_string(line_no) + ": ";
     const int r = next_line(&in, &line);
     if (r == 0) return EXIT_DONE;
-    if (r < 0 && errno == EMSGSIZE) return bad_usage(where, nullptr, "a line too long");
+    if (r < 0 && errno == EMSGSIZE) 
+      return bad_usage(where, nullptr, "a line of more than " + std::to_string(SCRIPT_LINE_MAX) + " bytes");
     if (r < 0) {
       fprintf(stderr, "uictl: cannot read standard input: %s\n", strerror(errno));
       return EXIT_FAILED;

@@ -120,6 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScriptCase{"HoldNotLast", {"text", "x", "--", "hold", "--", "wallpaper"}, "", "wallpaper: hold ends the session"},
         BadScriptCase{"HoldNotLastInTheFile", {"-f", "FILE"}, "hold\nwallpaper\n", "FILE:2: wallpaper: hold ends"},
         BadScriptCase{"CommandsBesideTheFile", {"-f", "FILE", "wallpaper"}, "", "wallpaper: with -f"},
+        BadScriptCase{"LineTooLong", {"-f", "FILE"}, "text " + std::string(70000, 'a') + "\n",
+                      "FILE:1: a line of more than 65536 bytes"},
+        BadScriptCase{"EndlessFileIsNotTakenWhole", {"-f", "/dev/zero"}, "", "/dev/zero:1: a line of more than"},
         BadScriptCase{"CountWithoutEvents", {"wallpaper", "--count", "2"}, "", "wallpaper: --count goes with events"},
         BadScriptCase{"OptionsWithoutACommand", {"--until", "I", "--", "wallpaper"}, "", "options without a command"}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -169,7 +172,7 @@ TEST_F(ClientUictlTest, TheSessionStopsAtTheFirstFailure) {
   for (const auto &c : cases) {
     start(c.args);
     accept_client();
-    send_packets(c.packets);
+    if (!c.packets.empty()) send_packets(c.packets);  // (uictl may have gone when none are awaited)
     if (c.status == 1) shutdown(conn_, SHUT_WR);
     Result r = finish();
     EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
