@@ -12,7 +12,8 @@ out=$(mktemp)
 # On the manual clock no multi-tap timeout fires between two taps. The start
 # lines give UISVR_ROOT (which uictl reads) and UISVR_SIM_URL.
 coproc SIM { exec "$build/sim/uisvr-sim" --headless --manual-clock --port 0 --quiet; }
-trap 'kill $SIM_PID 2>/dev/null; wait $SIM_PID 2>/dev/null; rm -f "$out"' EXIT
+sim=$SIM_PID
+trap 'kill $sim 2>/dev/null; wait $sim 2>/dev/null; rm -f "$out"' EXIT
 while read -r -u "${SIM[0]}" line && [[ $line != *'the server is running'* ]]; do
   if [[ $line == export\ * ]]; then eval "$line"; fi
 done
