@@ -1,7 +1,9 @@
-// uictl: the server's commands from a shell, one command per run, and the
-// event packets printed as they arrive.
+// uictl: the server's commands from a shell, and the event packets printed
+// as they arrive. One run is one connection, a session of one or more
+// commands, since a screen lasts as long as the connection that showed it.
 //
-//   uictl [--socket PATH] COMMAND [ARG...] [--then-events [--until TYPE] [--timeout MS]]
+//   uictl [--socket PATH] COMMAND [ARG...] [OPTIONS] [-- COMMAND [ARG...] [OPTIONS]]...
+//   uictl [--socket PATH] -f FILE|-
 //
 // Payload arguments take C-style escapes (client/escape.h), or "-" for the
 // bytes of standard input as they are. `uictl --help` lists the commands,
@@ -9,9 +11,10 @@
 // not be reached or failed us, 2 a bad argument, 3 a timeout.
 //
 // This file holds the commands: each one's parser, the command table with
-// the help texts, and main. The command line is read in uictl_args.cpp, the
-// server talked to in uictl_exchange.cpp.
+// the help texts, and main. The words are read in uictl_args.cpp, scripts
+// in uictl_script.cpp, the session run in uictl_session.cpp.
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -158,7 +161,8 @@ bool parse_get(const Command &, const std::vector<std::string> &args, Sender *ou
   return true;
 }
 
-bool parse_events(const Command &, const std::vector<std::string> &args, Sender *out,
+// events and hold: no arguments, nothing to send.
+bool parse_listen(const Command &, const std::vector<std::string> &args, Sender *out,
                   std::string *error) {
   if (!arg_count(args, 0, 0, error)) return false;
   *out = nullptr;
@@ -178,18 +182,19 @@ bool parse_events(const Command &, const std::vector<std::string> &args, Sender 
   "  The prompt is markup with an input-line directive <iN on a line of its own,\n"    \
   "  naming the display line (1 to 6) that shows what is typed. Entry starts as\n"     \
   "  DTMF digits (see `method`). The user's confirm key, or '#' in DTMF entry,\n"      \
-  "  sends the typed text as an 'I' packet; add --then-events to receive it:\n"        \
+  "  sends the typed text as an 'I' packet; add --then-events (or a command\n"      \
+  "  events) to receive it:\n"                                                        \
   "    uictl input 'disp\\n<MEnter number:\\n<i1\\n' --then-events --until I\n"
 
 #define OWN_SCREEN_HELP                                                                \
-  "  It acts on the screen of the connection that sends it, and each uictl run is\n"  \
-  "  a connection of its own that has shown nothing: so from uictl it only\n"        \
-  "  exercises the server. An application sends it on the connection that\n"        \
-  "  showed the screen.\n"
+  "  It acts on the screen of the connection that sends it: give it in the same\n"   \
+  "  session as the screen, after a \"--\" (or in the same script):\n"               \
+  "    uictl input 'disp\\n<MName:\\n<i1\\n' -- method alphabet -- events --until I\n"
 
 #define KEEP_HELP                                                                      \
-  "  The screen belongs to uictl's connection: it stays up while uictl runs (use\n"    \
-  "  --then-events), or after it ends when no other client is connected.\n"
+  "  The screen belongs to uictl's connection: it stays up while the session\n"      \
+  "  runs (end it with events or hold), or after it ends when no other client\n"      \
+  "  is connected.\n"
 
 const Command COMMANDS[] = {
     {"text", "MARKUP", "a text screen below the title bar ('T')",
@@ -263,10 +268,22 @@ const Command COMMANDS[] = {
     {"events", "", "print the event packets as they arrive",
      "  Prints one line per packet: the type and the payload, with unprintable\n"
      "  bytes escaped (K 5, I 123, C 2, K \\xc1). Runs until interrupted, until\n"
-     "  the server closes, until a packet of --until TYPE (K, I or C), or for\n"
-     "  --timeout MS (with --until, a timeout is status 3). Keys go to the\n"
-     "  newest connection, so this takes them from every other client.\n",
-     KIND_EVENTS, parse_events, nullptr},
+     "  the server closes, until a packet of --until TYPE (K, I or C), after\n"
+     "  --count N packets, or for --timeout MS. With --until or --count, what\n"
+     "  ends otherwise did not get what it waited for: a timeout, or N packets\n"
+     "  without the TYPE, is status 3, the server's close status 1. Packets that\n"
+     "  came during the session's earlier commands are printed first. Keys go to\n"
+     "  the newest connection, so this takes them from every other client.\n",
+     KIND_EVENTS, parse_listen, nullptr},
+    {"hold", "", "keep the connection, and the screen, until the input ends",
+     "  Keeps the session's connection, and so its screen, until standard input\n"
+     "  ends (when it is a pipe, a socket or a terminal: Ctrl-D), SIGINT, SIGTERM\n"
+     "  or SIGHUP (status 0 for these), or the server closes (status 1). A file\n"
+     "  or /dev/null on standard input, as a background job gets, is not waited\n"
+     "  for. Packets that come meanwhile are passed over. It ends the session: no\n"
+     "  command may follow it.\n"
+     "    uictl text 'disp\\n<LIn a call\\n' -- hold &   # ... then: kill %1\n",
+     KIND_HOLD, parse_listen, nullptr},
 };
 
 }  // namespace
@@ -277,43 +294,8 @@ const Command *find_command(const std::string &name) {
   return nullptr;
 }
 
-void usage(FILE *to) {
-  fprintf(to,
-          "usage: uictl [--socket PATH] COMMAND [ARG...] [--then-events [--until TYPE] "
-          "[--timeout MS]]\n"
-          "       uictl help COMMAND\n\n"
-          "Sends one command to the user-interface server (socket %s;\n"
-          "--socket overrides it) and, with --then-events, prints the event packets\n"
-          "that arrive on the same connection afterwards.\n\n"
-          "Commands:\n",
-          uiclient_socket_path().c_str());
-  for (const Command &c : COMMANDS) {
-    std::string head = std::string(c.name) + (c.synopsis[0] ? " " : "") + c.synopsis;
-    fprintf(to, "  %-28s %s\n", head.c_str(), c.summary);
-  }
-  fprintf(to,
-          "\nPayloads take the escapes \\n \\t \\\\ \\\" \\xHH \\0; \"-\" reads the payload from\n"
-          "standard input as it is; \"--\" ends the options, for a payload that starts\n"
-          "with a dash. Exit status: 0 done, 1 no server or a failed exchange, 2 a bad\n"
-          "argument, 3 a timeout.\n");
-}
-
-void command_help(const Command &c) {
-  printf("usage: uictl %s%s%s%s\n\n%s", c.name, c.synopsis[0] ? " " : "", c.synopsis,
-         c.kind == KIND_SEND ? " [--then-events [--until TYPE] [--timeout MS]]"
-         : c.kind == KIND_GET ? " [--timeout MS]"
-                              : " [--until TYPE] [--timeout MS]",
-         c.help);
-}
-
-int bad_usage(const char *command, const std::string &message) {
-  fprintf(stderr, "uictl: %s%s%s\n", command ? command : "", command ? ": " : "", message.c_str());
-  if (command)
-    fprintf(stderr, "(uictl help %s)\n", command);
-  else
-    fprintf(stderr, "(uictl --help)\n");
-  return EXIT_USAGE;
-}
+const Command *commands_begin() { return std::begin(COMMANDS); }
+const Command *commands_end() { return std::end(COMMANDS); }
 
 }  // namespace uictl
 
@@ -321,24 +303,18 @@ int main(int argc, char **argv) {
   using namespace uictl;
   setvbuf(stdout, nullptr, _IOLBF, 0);
 
-  CommandLine line;
-  if (const int status = read_command_line(argc, argv, &line); status != EXIT_DONE) return status;
-  if (line.want_help) {
-    if (line.cmd != nullptr)
-      command_help(*line.cmd);
+  Session session;
+  if (const int status = read_command_line(argc, argv, &session); status != EXIT_DONE) return status;
+  if (session.want_help) {
+    if (session.help_cmd != nullptr)
+      command_help(*session.help_cmd);
     else
       usage(stdout);
     return EXIT_DONE;
   }
-  if (line.cmd == nullptr) {
+  if (session.source == SOURCE_ARGS && session.steps.empty()) {
     usage(stderr);
     return EXIT_USAGE;
   }
-  const Command &cmd = *line.cmd;
-  if (const int status = check_options(cmd, line.req); status != EXIT_DONE) return status;
-
-  Sender send;
-  std::string error;
-  if (!cmd.parse(cmd, line.args, &send, &error)) return bad_usage(cmd.name, error);
-  return run_command(cmd, line.req, send);
+  return run_session(session);
 }

@@ -19,148 +19,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/client/uictl_fixture.h"
 #include "tests/client/wire.h"
-
-extern char **environ;
 
 namespace {
 
 using namespace std::string_literals;
 
-constexpr int SAFETY_MS = 5000;  // nothing here should take near this long
-
-struct Result {
-  int status = -1;  // exit status, or -1 when it did not exit normally
-  std::string out, err;
-};
-
-// Everything `fd` gives until its end (or the safety time).
-std::string read_to_end(int fd) {
-  std::string got;
-  char buf[4096];
-  for (;;) {
-    pollfd pfd{fd, POLLIN, 0};
-    if (poll(&pfd, 1, SAFETY_MS) <= 0) break;
-    ssize_t n = read(fd, buf, sizeof(buf));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got.append(buf, static_cast<size_t>(n));
-  }
-  return got;
-}
-
-// Whether process `pid` ends within the safety time.
-bool wait_for_exit(pid_t pid) {
-  int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  if (fd < 0) return false;
-  pollfd pfd{fd, POLLIN, 0};
-  bool ended = poll(&pfd, 1, SAFETY_MS) == 1;
-  close(fd);
-  return ended;
-}
-
-class ClientUictlTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char dir[] = "/tmp/uictl-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    root_ = dir;
-    ASSERT_EQ(mkdir((root_ + "/tmp").c_str(), 0700), 0);
-    setenv("UISVR_ROOT", root_.c_str(), 1);
-    listen_fd_ = listen_at(root_ + "/tmp/uisvr.0");
-  }
-  void TearDown() override {
-    if (child_ > 0) {  // a test that failed half-way: uictl may still wait
-      kill(child_, SIGKILL);
-      finish();
-    }
-    if (conn_ >= 0) close(conn_);
-    for (int fd : listeners_) close(fd);
-    for (const auto &p : sockets_) unlink(p.c_str());
-    rmdir((root_ + "/tmp").c_str());
-    rmdir(root_.c_str());
-  }
-
-  int listen_at(const std::string &path) {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
-    EXPECT_EQ(listen(fd, 4), 0);
-    listeners_.push_back(fd);
-    sockets_.push_back(path);
-    return fd;
-  }
-
-  // Starts uictl with `args`; `input` becomes its standard input, or the
-  // descriptor `input_fd` when one is given.
-  void start(const std::vector<std::string> &args, const std::string &input = "",
-             int input_fd = -1) {
-    int in[2], out[2], err[2];
-    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
-    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input_fd >= 0 ? input_fd : in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    std::vector<char *> argv{const_cast<char *>(UICTL_BINARY)};
-    for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    ASSERT_EQ(posix_spawn(&child_, UICTL_BINARY, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    ASSERT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    close(in[1]);
-    out_fd_ = out[0];
-    err_fd_ = err[0];
-  }
-
-  // Waits for uictl to end and takes what it printed.
-  Result finish() {
-    Result r;
-    r.out = read_to_end(out_fd_);
-    r.err = read_to_end(err_fd_);
-    close(out_fd_);
-    close(err_fd_);
-    int status = 0;
-    if (!wait_for_exit(child_)) {
-      ADD_FAILURE() << "uictl did not end";
-      kill(child_, SIGKILL);
-    }
-    waitpid(child_, &status, 0);
-    child_ = -1;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-  }
-
-  // Plays the server: takes uictl's connection.
-  void accept_client(int listen_fd = -1) {
-    pollfd pfd{listen_fd < 0 ? listen_fd_ : listen_fd, POLLIN, 0};
-    ASSERT_EQ(poll(&pfd, 1, SAFETY_MS), 1) << "uictl did not connect";
-    conn_ = accept(pfd.fd, nullptr, nullptr);
-    ASSERT_GE(conn_, 0);
-  }
-  void send_packets(const std::string &bytes) {
-    ASSERT_EQ(send(conn_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
-  }
-  bool nobody_connected() {
-    pollfd pfd{listen_fd_, POLLIN, 0};
-    return poll(&pfd, 1, 0) == 0;
-  }
-
-  std::string root_;
-  int listen_fd_ = -1;
-  int conn_ = -1;
-  pid_t child_ = -1;
-  int out_fd_ = -1, err_fd_ = -1;
-  std::vector<int> listeners_;
-  std::vector<std::string> sockets_;
-};
+using clienttest::ClientUictlTest;
+using clienttest::read_to_end;
+using clienttest::Result;
 
 // ---------------------------------------------------------------------------
 // Each command line becomes the one frame it names.
@@ -345,12 +213,39 @@ TEST_F(ClientUictlTest, SocketOptionOverridesTheDefaultPath) {
   EXPECT_TRUE(nobody_connected());
 }
 
+// No server: status 1, and the message says how the path was found.
 TEST_F(ClientUictlTest, NoServerIsAClearFailure) {
-  const std::string path = root_ + "/none";
-  start({"--socket", path, "text", R"(disp\n<LHi\n)"});
-  Result r = finish();
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "uictl: cannot connect to " + path + ": " + strerror(ENOENT) + "\n");
+  const std::string none = root_ + "/none", enoent = strerror(ENOENT);
+  const std::string root_path = root_ + "/tmp/uisvr.0";
+  unlink(root_path.c_str());  // the default path, with nobody there
+  const struct {
+    const char *name;
+    const char *root;  // UISVR_ROOT, or null for unset
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {"socket option", nullptr, {"--socket", none, "wallpaper"},
+       "uictl: cannot connect to " + none + " (--socket): " + enoent + "\n"},
+      {"device root", root_.c_str(), {"wallpaper"},
+       "uictl: cannot connect to " + root_path + " (UISVR_ROOT=" + root_ + "): " + enoent + "\n"},
+      {"terminal path", nullptr, {"wallpaper"}, "UISVR_ROOT is not set"},
+  };
+  for (const auto &c : cases) {
+    const bool terminal = c.root == nullptr && c.args[0] != "--socket";
+    if (terminal && access("/tmp/uisvr.0", F_OK) == 0) continue;  // a server of this machine's own
+    if (c.root != nullptr)
+      setenv("UISVR_ROOT", c.root, 1);
+    else
+      unsetenv("UISVR_ROOT");
+    start(c.args);
+    Result r = finish();
+    EXPECT_EQ(r.status, 1) << c.name;
+    if (!terminal)
+      EXPECT_EQ(r.err, c.err) << c.name;
+    else
+      EXPECT_NE(r.err.find("uictl: cannot connect to /tmp/uisvr.0: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.name << ": " << r.err;
+  }
 }
 
 }  // namespace

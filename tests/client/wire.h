@@ -52,7 +52,7 @@ inline std::string read_available(int fd) {
   return got;
 }
 
-// Exactly `count` bytes from `fd`, waiting at most `safety_ms` for each
+// Exactly `count` bytes from `fd` (a socket or a pipe), waiting at most `safety_ms` for each
 // piece; fewer when the peer closes or the safety time runs out.
 inline std::string read_exactly(int fd, size_t count, int safety_ms = 5000) {
   std::string got;
@@ -61,7 +61,7 @@ inline std::string read_exactly(int fd, size_t count, int safety_ms = 5000) {
     pollfd pfd{fd, POLLIN, 0};
     if (poll(&pfd, 1, safety_ms) <= 0) break;
     size_t want = count - got.size() < sizeof(buf) ? count - got.size() : sizeof(buf);
-    ssize_t n = recv(fd, buf, want, 0);
+    ssize_t n = read(fd, buf, want);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got.append(buf, static_cast<size_t>(n));
