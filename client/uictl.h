@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/uiclient.h"
+#include <uisvr/uiclient.h>
 
 namespace uictl {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "client/escape.h"
-#include "client/uiclient.h"
+#include <uisvr/uiclient.h>
 #include "client/uictl.h"
 
 namespace uictl {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "client/uiclient.h"
+#include <uisvr/uiclient.h>
 #include "client/uictl.h"
 
 namespace uictl {

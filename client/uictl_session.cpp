@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/uiclient.h"
+#include <uisvr/uiclient.h>
 #include "client/uictl.h"
 
 namespace uictl {
