@@ -15,9 +15,6 @@ window *mute_window = nullptr;       // mute icon in the title bar
 window *vol_window = nullptr;        // the volume box
 window *pending_window = nullptr;    // call icon in the title bar
 
-// The source module of this file's trace lines (a fixed text).
-constexpr const char *MODULE = "ac_window";
-
 constexpr colour VOL_BOX = 0x654321;
 constexpr colour VOL_ON = 0xff0000;
 constexpr colour VOL_OFF = 0x00ff00;
@@ -54,22 +51,19 @@ void ac_windows_init() {
 void show_vol_icon(int level) {
   unsigned char bars_on = static_cast<unsigned char>(level);
   show_window(vol_window);
-  for (int i = 1; i <= 5; ++i) {
-    window *bar = create_window(46 + 14 * (i - 1), 49, 12, 16, i <= bars_on ? VOL_ON : VOL_OFF, COLOUR_NONE,
-                                vol_window, nullptr, 1, 0);
-    show_window(bar);
-    destroy_window(bar);
-  }
+  // Five bars, each as a window of its colour would show: filled straight
+  // into the frame.
+  for (int i = 1; i <= 5; ++i) fill_rect(46 + 14 * (i - 1), 49, 12, 16, i <= bars_on ? VOL_ON : VOL_OFF);
 }
 
 void oled_refresh(uisvr_ctx *ctx) {
   uiconn_rec *conn = ctx->fg_conn;
   if (conn != nullptr) show_string(conn->text, conn->input, mode_is_full_screen(conn->mode) ? 1 : 0);
   if (show_vol_state >= 0) {
-    fprintf(stderr, "oled_refresh(): show vol icon\n");
+    fputs("oled_refresh(): show vol icon\n", stderr);
     show_vol_icon(show_vol_state & 0xff);
   }
-  fprintf(stderr, "%s:%s:%d: sync fb\n", MODULE, __func__, __LINE__);
+  SYNC_FB_TRACE("ac_window", "oled_refresh");
   sync_fb();
 }
 

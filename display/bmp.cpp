@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,9 +97,6 @@ int getBMPdata(bmp_info *info, const char *path, int header_only) {
 
 namespace {
 
-// The colour of the picture's pixel at `p`: blue, green, red.
-colour picture_pixel(const uint8_t *p) { return p[0] | (p[1] << 8) | (p[2] << 16); }
-
 // Pixels of the window that `image_size` picture bytes cover.
 size_t covered_pixels(const window *win, const uint8_t *image, int32_t image_size) {
   size_t count = static_cast<size_t>(win->width) * static_cast<size_t>(win->height);
@@ -108,59 +104,35 @@ size_t covered_pixels(const window *win, const uint8_t *image, int32_t image_siz
   return covered < count ? covered : count;
 }
 
-// Whether converting `image` would leave the window's pixels as they are:
-// the window already holds this picture, and its panel copy stays valid.
-bool holds_picture(const window *win, const uint8_t *image, int32_t image_size) {
-  if (win->pixels == nullptr) return false;
-  size_t count = static_cast<size_t>(win->width) * static_cast<size_t>(win->height);
-  size_t covered = covered_pixels(win, image, image_size);
-  // Four pixels at a time: their twelve picture bytes, read as bytes 0-7 and
-  // 4-11, spread into the colours' places, two colours to a number, and
-  // compared at once (a colour is 0x00RRGGBB, little-endian: blue, green,
-  // red, 0).
-  size_t k = 0;
-  for (; std::endian::native == std::endian::little && k + 4 <= covered; k += 4) {
-    uint64_t low, high, held[2];
-    memcpy(&low, image + 3 * k, sizeof(low));
-    memcpy(&high, image + 3 * k + 4, sizeof(high));
-    memcpy(held, win->pixels + k, sizeof(held));
-    uint64_t first = (low & 0xffffffu) | ((low & 0xffffff000000u) << 8);
-    uint64_t second = ((high >> 16) & 0xffffffu) | ((high >> 40) << 32);
-    if (((first ^ held[0]) | (second ^ held[1])) != 0) return false;
-  }
-  for (; k < covered; ++k)
-    if (win->pixels[k] != picture_pixel(image + 3 * k)) return false;
-  for (size_t j = covered; j < count; ++j)
-    if (win->pixels[j] != 0) return false;
-  return true;
-}
-
 }  // namespace
 
 void bm2sync(window *win) {
+  if (win->pixels == nullptr) return;
   size_t count = static_cast<size_t>(win->width) * static_cast<size_t>(win->height);
   size_t covered = covered_pixels(win, win->image, win->image_size);
-  for (size_t k = 0; k < covered; ++k) win->pixels[k] = picture_pixel(win->image + 3 * k);
-  for (size_t k = covered; k < count; ++k) win->pixels[k] = 0;
+  // Blue, green, red become the panel's red, green and blue, six bits each.
+  const uint8_t *in = win->image;
+  uint8_t *out = win->pixels;
+  for (size_t k = 0; k < covered; ++k, in += 3, out += 3) {
+    out[0] = static_cast<uint8_t>(in[2] >> 2);
+    out[1] = static_cast<uint8_t>(in[1] >> 2);
+    out[2] = static_cast<uint8_t>(in[0] >> 2);
+  }
+  memset(out, 0, 3 * (count - covered));
   window_pixels_changed(win);
 }
 
 void load_image_to_window(const char *path, window *win) {
   if (win == nullptr) return;
   // The file is read on every load, since a picture rewritten in place can
-  // keep its size and time stamps; only the conversion is skipped when the
-  // bytes give the pixels the window already holds (the title picture is
-  // loaded again for every screen).
+  // keep its size and time stamps.
   bmp_info info{};
   if (getBMPdata(&info, path, 0) < 0) return;
-  if (!holds_picture(win, info.data, info.data_size)) {
-    win->image = info.data;
-    win->image_size = info.data_size;
-    bm2sync(win);
-    win->image = nullptr;
-    win->image_size = 0;
-  }
+  win->image = info.data;
+  win->image_size = info.data_size;
+  bm2sync(win);
+  win->image = nullptr;
+  win->image_size = 0;
   free(info.data);
-  window_panel(win);
   show_window(win);
 }

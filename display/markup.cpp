@@ -13,10 +13,6 @@
 
 namespace {
 
-// The source module of this file's trace line: the markup was once part of
-// the window code, and the line's text is fixed, so it keeps that name.
-constexpr const char *MODULE = "window";
-
 int notify_height = 0;          // height of the notification band drawn last
 text_line line_notify[LINE_LIST];  // the notification band
 text_line line_disp[LINE_LIST];    // the display area
@@ -192,6 +188,6 @@ void show_menu(const char *text, const char *input) {
     destroy_window(disp_window);
   }
   free(joined);
-  fprintf(stderr, "%s:%s:%d: sync fb\n", MODULE, __func__, __LINE__);
+  SYNC_FB_TRACE("window", "show_menu");
   sync_fb();
 }

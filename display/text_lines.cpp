@@ -6,50 +6,101 @@
 
 namespace {
 
-// The pixel of `source` at screen position (x, y); black off the source.
-colour source_pixel(const window *source, int x, int y) {
-  if (source == nullptr) return BLACK;
+constexpr size_t ROW_BYTES = 3 * SCREEN_WIDTH;
+
+// The panel bytes of the pixel of `source` at screen position (x, y); black
+// off the source or when it has no pixels.
+const uint8_t *source_pixel(const window *source, int x, int y) {
+  static constexpr uint8_t black[3] = {0, 0, 0};
+  if (source == nullptr || source->pixels == nullptr) return black;
   int row = source->y_last - y;
   int column = x - source->x;
-  if (row < 0 || row >= source->height || column < 0 || column >= source->width) return BLACK;
-  return source->pixels[static_cast<size_t>(row) * source->width + column];
+  if (row < 0 || row >= source->height || column < 0 || column >= source->width) return black;
+  return source->pixels + 3 * (static_cast<size_t>(row) * source->width + column);
+}
+
+// The ink of one glyph row of width W, its leftmost pixel in bit 15 of
+// `bits`, into the frame-buffer row at `p`: red and green as one 16-bit
+// store, blue after them.
+template <int W>
+inline void ink_row(uint8_t *p, unsigned bits, uint16_t rg, uint8_t b) {
+#pragma GCC unroll 16
+  for (int j = 0; j < W; ++j)
+    if (bits & (0x8000u >> j)) {
+      memcpy(p + 3 * j, &rg, 2);
+      p[3 * j + 2] = b;
+    }
+}
+
+// The set bits of a glyph of width W, `height` rows, into the frame buffer
+// from its top row at `row`.
+template <int W>
+void ink_glyph(const unsigned char *glyph, int height, uint8_t *row, uint16_t rg, uint8_t b) {
+  constexpr int BYTES = (W + 7) / 8;
+  for (int i = 0; i < height; ++i, glyph += BYTES, row += ROW_BYTES) {
+    unsigned bits = static_cast<unsigned>(glyph[0]) << 8;
+    if constexpr (BYTES > 1) bits |= glyph[1];
+    if (bits != 0) ink_row<W>(row, bits, rg, b);
+  }
+}
+
+// Any other width up to 16: a set bit at a time.
+void ink_glyph_any(const unsigned char *glyph, const font_info *font, uint8_t *row, uint16_t rg, uint8_t b) {
+  const int bytes_per_row = (font->width + 7) / 8;
+  const unsigned mask = 0xffffu << (16 - font->width);
+  for (int i = 0; i < font->height; ++i, glyph += bytes_per_row, row += ROW_BYTES) {
+    unsigned bits = static_cast<unsigned>(glyph[0]) << 8;
+    if (bytes_per_row > 1) bits |= glyph[1];
+    for (bits &= mask; bits != 0; bits &= bits - 1) {
+      uint8_t *q = row + 3 * (15 - __builtin_ctz(bits));
+      memcpy(q, &rg, 2);
+      q[2] = b;
+    }
+  }
 }
 
 // Draws only the set bits of one character, for a cell on the screen over
-// pixels that already hold its background, which a full cell would paint
-// again.
+// pixels that already hold its background.
 void draw_glyph_ink(unsigned char c, int x, int bottom, const font_info *font, colour foreground) {
   uint8_t ink[3];
   colour_to_panel(ink, foreground);
+  uint16_t rg;
+  memcpy(&rg, ink, 2);
   const int bytes_per_row = (font->width + 7) / 8;
   const unsigned char *glyph = font->bitmap + static_cast<size_t>(c) * font->height * bytes_per_row;
-  uint8_t *first = fb_row(bottom + font->height - 1) + 3 * x;
-  for (int i = 0; i < font->height; ++i) {
-    // The glyph row as one number, its leftmost pixel in bit 15.
-    unsigned bits = static_cast<unsigned>(glyph[i * bytes_per_row]) << 8;
-    if (bytes_per_row > 1) bits |= glyph[i * bytes_per_row + 1];
-    bits &= 0xffffu << (16 - font->width);
-    if (bits == 0) continue;
-    // Frame-buffer rows run downwards: screen row top - i is i rows below.
-    uint8_t *row = first + 3 * SCREEN_WIDTH * i;
-    while (bits != 0) {
-      int j = __builtin_clz(bits) - 16;
-      memcpy(row + 3 * j, ink, 3);
-      bits &= ~(0x8000u >> j);
-    }
+  uint8_t *top = fb_row(bottom + font->height - 1) + 3 * x;
+  switch (font->width) {
+    case 6:
+      ink_glyph<6>(glyph, font->height, top, rg, ink[2]);
+      break;
+    case 8:
+      ink_glyph<8>(glyph, font->height, top, rg, ink[2]);
+      break;
+    case 12:
+      ink_glyph<12>(glyph, font->height, top, rg, ink[2]);
+      break;
+    default:
+      ink_glyph_any(glyph, font, top, rg, ink[2]);
+      break;
   }
+}
+
+// Whether a cell at (x, bottom) of `font` lies wholly on the screen.
+inline bool on_screen(int x, int bottom, const font_info *font) {
+  return x >= 0 && bottom >= 0 && x + font->width <= SCREEN_WIDTH && bottom + font->height <= SCREEN_HEIGHT &&
+         font->width <= 16;
 }
 
 // Whether a cell at (x, bottom) lies on the screen inside `area`, which was
 // just repainted, and its background pixels are what that repaint left
 // there: the area's own colour, or the picture a transparent cell shows.
-bool on_cleared_background(const window *area, const window *source, int x, int bottom, const font_info *font,
-                           colour background) {
-  if (x < 0 || bottom < 0 || x + font->width > SCREEN_WIDTH || bottom + font->height > SCREEN_HEIGHT) return false;
+inline bool on_cleared_background(const window *area, const window *source, int x, int bottom, const font_info *font,
+                                  colour background) {
+  if (!on_screen(x, bottom, font)) return false;
   if (x < area->x || x + font->width > area->x + area->width) return false;
   if (bottom < area->y || bottom + font->height - 1 > area->y_last) return false;
   if (background != area->background) return false;
-  if (background == COLOUR_NONE) return source != nullptr;
+  if (background == COLOUR_NONE) return source != nullptr && source->pixels != nullptr;
   return area->own_pixels == 0;
 }
 
@@ -58,58 +109,34 @@ bool on_cleared_background(const window *area, const window *source, int x, int 
 // shown, without making the cell. Off-screen pixels are clipped.
 void draw_glyph(unsigned char c, int x, int bottom, const font_info *font, colour foreground, colour background,
                 const window *source) {
-  const uint8_t *picture = source != nullptr ? window_panel(const_cast<window *>(source)) : nullptr;
-  uint8_t ink[3], fill[3], black[3] = {0, 0, 0};
+  if (background != COLOUR_NONE && on_screen(x, bottom, font)) {
+    // A cell of one colour: painted, then its ink.
+    fill_rect(x, bottom, font->width, font->height, background);
+    draw_glyph_ink(c, x, bottom, font, foreground);
+    return;
+  }
+  uint8_t ink[3], fill[3];
   colour_to_panel(ink, foreground);
   colour_to_panel(fill, background);
-  const int bytes_per_row = (font->width + 7) / 8;
-  const unsigned char *glyph = font->bitmap + static_cast<size_t>(c) * font->height * bytes_per_row;
-  // The columns on the screen, and where they lie in the source picture.
+  // The columns on the screen.
   int j0 = x < 0 ? -x : 0;
   int j1 = x + font->width > SCREEN_WIDTH ? SCREEN_WIDTH - x : font->width;
   int top = bottom + font->height - 1;
   for (int i = 0; i < font->height; ++i) {
     int y = top - i;
     if (y < 0 || y >= SCREEN_HEIGHT || j0 >= j1) continue;
-    // The glyph row as one number, its leftmost pixel in bit 15.
-    unsigned bits = static_cast<unsigned>(glyph[i * bytes_per_row]) << 8;
-    if (bytes_per_row > 1) bits |= glyph[i * bytes_per_row + 1];
     // The frame-buffer row, addressed by screen column: a glyph cut at the
     // left edge starts before the row, and so before the buffer on the top row.
     uint8_t *row = fb_row(y);
-    const uint8_t *behind = nullptr;  // the source row at this screen row, by screen column
-    int from = 0, to = 0;             // the screen columns the source covers
-    if (background == COLOUR_NONE && source != nullptr) {
-      int sr = source->y_last - y;
-      if (sr >= 0 && sr < source->height) {
-        from = source->x;
-        to = source->x + source->width;
-        behind = picture != nullptr ? picture + 3 * (static_cast<size_t>(sr) * source->width) - 3 * source->x
-                                    : nullptr;
-      }
-    }
     for (int j = j0; j < j1; ++j) {
-      uint8_t *q = row + 3 * (x + j);
       const uint8_t *v;
-      uint8_t converted[3];
-      if (bits & (0x8000u >> j)) {
+      if (glyph_bit(font, c, i, j))
         v = ink;
-      } else if (background != COLOUR_NONE) {
+      else if (background != COLOUR_NONE)
         v = fill;
-      } else {
-        int sx = x + j;
-        if (sx < from || sx >= to || source == nullptr) {
-          v = black;
-        } else if (behind != nullptr) {
-          v = behind + 3 * sx;
-        } else {
-          colour_to_panel(converted, source->pixels[static_cast<size_t>(source->y_last - y) * source->width + sx - source->x]);
-          v = converted;
-        }
-      }
-      q[0] = v[0];
-      q[1] = v[1];
-      q[2] = v[2];
+      else
+        v = source_pixel(source, x + j, y);
+      memcpy(row + 3 * (x + j), v, 3);
     }
   }
 }
@@ -149,16 +176,20 @@ void draw_list(const text_line *lines, window *area, bool plain) {
 }  // namespace
 
 void font2window(unsigned char c, window *cell, const window *source, const font_info *font) {
+  if (cell->pixels == nullptr) return;
+  uint8_t ink[3], fill[3];
+  colour_to_panel(ink, cell->foreground);
+  colour_to_panel(fill, cell->background);
   for (int i = 0; i < font->height; ++i)
     for (int j = 0; j < font->width; ++j) {
-      colour pixel;
+      const uint8_t *pixel;
       if (glyph_bit(font, c, i, j))
-        pixel = cell->foreground;
+        pixel = ink;
       else if (cell->background != COLOUR_NONE)
-        pixel = cell->background;
+        pixel = fill;
       else
         pixel = source_pixel(source, cell->x + j, cell->y_last - i);
-      cell->pixels[i * font->width + j] = pixel;
+      memcpy(cell->pixels + 3 * (static_cast<size_t>(i) * font->width + j), pixel, 3);
     }
 }
 

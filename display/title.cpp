@@ -11,21 +11,57 @@
 
 namespace {
 
+// The title picture's bytes as last converted into the title window, and
+// the window's change count just after: the same bytes read again leave the
+// window's pixels as they are, and are compared, not converted.
+struct picture_key {
+  const window *win;
+  uint32_t changes;
+  int32_t size;    // bytes at `bytes`
+  uint8_t *bytes;  // the picture file's pixel bytes (owned)
+};
+
+picture_key loaded{};
+
 // The title bar as last composed, and everything it was drawn from: the
-// window's rectangle and colours, the picture in the panel's format, the
-// line. The same key gives the same frame rows, which are then copied
-// instead of drawn again.
+// window's pixels (by its change count), rectangle and colours, the line.
+// The same key gives the same frame rows, which are then copied instead of
+// drawn again.
 struct title_cache {
+  const window *win;
+  uint32_t changes;
   int32_t x, y, width, height, own_pixels;
   colour background, foreground;
   const font_info *font;
   char text[LINE_TEXT];
-  size_t bytes;        // bytes of `picture` and of `frame`
-  uint8_t *picture;    // the window's panel copy the frame was drawn over
-  uint8_t *frame;      // the frame rows of the window, top row first
+  size_t bytes;    // bytes of `frame`
+  uint8_t *frame;  // the frame rows of the window, top row first
 };
 
 title_cache cache{};
+
+// Reads the title picture into the window, as load_image_to_window does but
+// without showing it; false when the read fails and the window stays as it
+// was.
+bool load_title_picture(window *win) {
+  bmp_info info{};
+  if (getBMPdata(&info, "/usr/etc/icon/title.bmp", 0) < 0) return false;
+  bool same = loaded.win == win && loaded.changes == win->changes && loaded.bytes != nullptr &&
+              loaded.size == info.data_size && memcmp(loaded.bytes, info.data, static_cast<size_t>(info.data_size)) == 0;
+  if (same) {
+    free(info.data);
+    return true;
+  }
+  win->image = info.data;
+  win->image_size = info.data_size;
+  bm2sync(win);
+  win->image = nullptr;
+  win->image_size = 0;
+  // The bytes are kept as the key of the next read.
+  free(loaded.bytes);
+  loaded = picture_key{win, win->changes, info.data_size, info.data};
+  return true;
+}
 
 // Whether the composed bar may be kept: the window spans the screen's width
 // and lies on it, and the line's cells stay inside its rows, so that the
@@ -36,31 +72,29 @@ bool keepable(const window *win, const font_info *font) {
   return margin >= 0 && font->height + margin <= win->height;
 }
 
-bool cache_matches(const window *win, const uint8_t *picture, const text_line &line) {
+bool cache_matches(const window *win, const text_line &line) {
   size_t bytes = 3 * static_cast<size_t>(win->width) * static_cast<size_t>(win->height);
-  return cache.frame != nullptr && cache.bytes == bytes && cache.x == win->x && cache.y == win->y &&
-         cache.width == win->width && cache.height == win->height && cache.own_pixels == win->own_pixels &&
-         cache.background == win->background && cache.foreground == win->foreground && cache.font == line.font &&
-         strcmp(cache.text, line.text) == 0 && memcmp(cache.picture, picture, bytes) == 0;
+  return cache.frame != nullptr && cache.win == win && cache.changes == win->changes && cache.bytes == bytes &&
+         cache.x == win->x && cache.y == win->y && cache.width == win->width && cache.height == win->height &&
+         cache.own_pixels == win->own_pixels && cache.background == win->background &&
+         cache.foreground == win->foreground && cache.font == line.font && strcmp(cache.text, line.text) == 0;
 }
 
 // Keeps the frame rows just drawn, with their key; on a failed allocation
 // nothing is kept.
-void cache_store(const window *win, const uint8_t *picture, const text_line &line) {
+void cache_store(const window *win, const text_line &line) {
   size_t bytes = 3 * static_cast<size_t>(win->width) * static_cast<size_t>(win->height);
   if (cache.bytes != bytes) {
-    free(cache.picture);
     free(cache.frame);
-    cache.picture = static_cast<uint8_t *>(malloc(bytes));
     cache.frame = static_cast<uint8_t *>(malloc(bytes));
     cache.bytes = bytes;
   }
-  if (cache.picture == nullptr || cache.frame == nullptr) {
-    free(cache.picture);
-    free(cache.frame);
+  if (cache.frame == nullptr) {
     cache = title_cache{};
     return;
   }
+  cache.win = win;
+  cache.changes = win->changes;
   cache.x = win->x;
   cache.y = win->y;
   cache.width = win->width;
@@ -70,8 +104,20 @@ void cache_store(const window *win, const uint8_t *picture, const text_line &lin
   cache.foreground = win->foreground;
   cache.font = line.font;
   memcpy(cache.text, line.text, sizeof(cache.text));
-  memcpy(cache.picture, picture, bytes);
   memcpy(cache.frame, fb_row(win->y_last), bytes);
+}
+
+// "Extension " and the number into the line; a number too long for the
+// line is cut at its last character.
+void title_line(text_line *line, const char *number) {
+  static constexpr char prefix[] = "Extension ";
+  constexpr size_t prefix_length = sizeof(prefix) - 1;
+  size_t n = strnlen(number, LINE_MAX_CHARS - prefix_length);
+  memcpy(line->text, prefix, prefix_length);
+  memcpy(line->text + prefix_length, number, n);
+  line->text[prefix_length + n] = '\0';
+  line->length = static_cast<int32_t>(prefix_length + n);
+  line->font = middle_font;
 }
 
 }  // namespace
@@ -79,21 +125,23 @@ void cache_store(const window *win, const uint8_t *picture, const text_line &lin
 void uisvr_load_title() {
   const char *number = getsyscfg("SIP_LOCAL_PHONE_NUM");
   window *title_window = get_title_window();
-  load_image_to_window("/usr/etc/icon/title.bmp", title_window);
-  if (number == nullptr || number[0] == '\0' || title_window == nullptr) return;
+  if (title_window == nullptr) return;
+  bool loaded_picture = load_title_picture(title_window);
+  if (number == nullptr || number[0] == '\0') {
+    if (loaded_picture) show_window(title_window);
+    return;
+  }
+  // The line is drawn over the whole window, which it repaints first: the
+  // picture is not shown on its own before.
   text_line list[2] = {};
-  // A number too long for the line is cut at its last character.
-  snprintf(list[0].text, sizeof(list[0].text), "Extension %s", number);
-  list[0].length = static_cast<int32_t>(strlen(list[0].text));
-  list[0].font = middle_font;
-  const uint8_t *picture = title_window->own_pixels != 0 ? window_panel(title_window) : nullptr;
-  bool keep = picture != nullptr && keepable(title_window, list[0].font);
-  if (keep && cache_matches(title_window, picture, list[0])) {
-    // A row at a time: the copies stay short, as the window's own are.
-    size_t row = 3 * static_cast<size_t>(title_window->width);
-    for (size_t at = 0; at < cache.bytes; at += row) memcpy(fb_row(title_window->y_last) + at, cache.frame + at, row);
+  title_line(&list[0], number);
+  bool keep = title_window->own_pixels != 0 && title_window->pixels != nullptr &&
+              keepable(title_window, list[0].font);
+  if (keep && cache_matches(title_window, list[0])) {
+    copy_rows(fb_row(title_window->y_last), cache.frame, cache.bytes / title_window->height, title_window->height,
+              cache.bytes / title_window->height);
     return;
   }
   draw_lines_in_window(list, title_window);
-  if (keep) cache_store(title_window, picture, list[0]);
+  if (keep) cache_store(title_window, list[0]);
 }

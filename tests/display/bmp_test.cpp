@@ -121,13 +121,14 @@ TEST_F(DisplayTest, AShortPictureIsPaddedWithBlackAndAFailedOneLeavesTheWindow) 
   // Two pixels of eight: the rest becomes black.
   sim::write_file(root->file("/usr/etc/icon/short.bmp"), sim::encode_panel_bmp(2, 1, {0xff0000, 0x0000ff}));
   load_image_to_window("/usr/etc/icon/short.bmp", w);
-  EXPECT_EQ(std::vector<colour>(w->pixels, w->pixels + 8),
-            (std::vector<colour>{0xff0000, 0x0000ff, 0, 0, 0, 0, 0, 0}));
+  std::vector<colour> got;
+  for (int k = 0; k < 8; ++k) got.push_back(window_pixel(w, k));
+  EXPECT_EQ(got, (std::vector<colour>{0xfc0000, 0x0000fc, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(w->image, nullptr);
   CaptureStderr();
   load_image_to_window("/usr/etc/icon/none.bmp", w);
   GetCapturedStderr();
-  EXPECT_EQ(w->pixels[0], 0xff0000);
+  EXPECT_EQ(window_pixel(w, 0), 0xfc0000);
   destroy_window(w);
 }
 
