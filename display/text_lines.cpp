@@ -2,6 +2,7 @@
 // font's size, that is filled, shown and released.
 #include "display/text_lines.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -45,10 +46,11 @@ void ink_glyph(const unsigned char *glyph, int height, uint8_t *row, uint16_t rg
 }
 
 // Any other width up to 16: a set bit at a time.
-void ink_glyph_any(const unsigned char *glyph, const font_info *font, uint8_t *row, uint16_t rg, uint8_t b) {
+void ink_glyph_any(const unsigned char *glyph, const font_info *font, int first, int end, uint8_t *row, uint16_t rg,
+                   uint8_t b) {
   const int bytes_per_row = (font->width + 7) / 8;
   const unsigned mask = 0xffffu << (16 - font->width);
-  for (int i = 0; i < font->height; ++i, glyph += bytes_per_row, row += ROW_BYTES) {
+  for (int i = first; i < end; ++i, glyph += bytes_per_row, row += ROW_BYTES) {
     unsigned bits = static_cast<unsigned>(glyph[0]) << 8;
     if (bytes_per_row > 1) bits |= glyph[1];
     for (bits &= mask; bits != 0; bits &= bits - 1) {
@@ -59,28 +61,84 @@ void ink_glyph_any(const unsigned char *glyph, const font_info *font, uint8_t *r
   }
 }
 
+// For each glyph of a font, its first row with ink and the row after its
+// last (0 and 0 for a glyph without ink, such as the space), found on first
+// use: the ink is drawn from those rows only.
+struct glyph_span {
+  uint8_t first, end;
+};
+
+struct ink_rows {
+  const font_info *font;
+  glyph_span *rows;  // 256 entries (owned)
+};
+
+struct ink_rows_tables {
+  ink_rows fonts[3] = {};
+  ~ink_rows_tables() {
+    for (ink_rows &t : fonts) free(t.rows);
+  }
+};
+
+ink_rows_tables ink_tables;
+
+void find_ink_rows(const font_info *font, glyph_span *rows) {
+  for (int c = 0; c < 256; ++c) {
+    int first = -1, last = -1;
+    for (int i = 0; i < font->height; ++i)
+      for (int j = 0; j < font->width; ++j)
+        if (glyph_bit(font, static_cast<unsigned char>(c), i, j)) {
+          if (first < 0) first = i;
+          last = i;
+        }
+    rows[c].first = static_cast<uint8_t>(first < 0 ? 0 : first);
+    rows[c].end = static_cast<uint8_t>(first < 0 ? 0 : last + 1);
+  }
+}
+
+// The rows of `font`'s glyphs that hold ink, or null: every row is drawn.
+const glyph_span *glyph_ink_rows(const font_info *font) {
+  if (font->height > 255) return nullptr;
+  for (ink_rows &t : ink_tables.fonts) {
+    if (t.font == font) return t.rows;
+    if (t.font != nullptr) continue;
+    t.rows = static_cast<glyph_span *>(malloc(256 * sizeof(glyph_span)));
+    if (t.rows == nullptr) return nullptr;
+    find_ink_rows(font, t.rows);
+    t.font = font;
+    return t.rows;
+  }
+  return nullptr;
+}
+
 // Draws only the set bits of one character, for a cell on the screen over
 // pixels that already hold its background.
 void draw_glyph_ink(unsigned char c, int x, int bottom, const font_info *font, colour foreground) {
+  int first = 0, end = font->height;
+  if (const glyph_span *rows = glyph_ink_rows(font)) {
+    first = rows[c].first;
+    end = rows[c].end;
+    if (first >= end) return;
+  }
   uint8_t ink[3];
   colour_to_panel(ink, foreground);
   uint16_t rg;
   memcpy(&rg, ink, 2);
   const int bytes_per_row = (font->width + 7) / 8;
-  const unsigned char *glyph = font->bitmap + static_cast<size_t>(c) * font->height * bytes_per_row;
-  uint8_t *top = fb_row(bottom + font->height - 1) + 3 * x;
+  const unsigned char *glyph = font->bitmap + (static_cast<size_t>(c) * font->height + first) * bytes_per_row;
+  uint8_t *top = fb_row(bottom + font->height - 1 - first) + 3 * x;
   switch (font->width) {
     case 6:
-      ink_glyph<6>(glyph, font->height, top, rg, ink[2]);
+      ink_glyph<6>(glyph, end - first, top, rg, ink[2]);
       break;
     case 8:
-      ink_glyph<8>(glyph, font->height, top, rg, ink[2]);
+      ink_glyph<8>(glyph, end - first, top, rg, ink[2]);
       break;
     case 12:
-      ink_glyph<12>(glyph, font->height, top, rg, ink[2]);
+      ink_glyph<12>(glyph, end - first, top, rg, ink[2]);
       break;
     default:
-      ink_glyph_any(glyph, font, top, rg, ink[2]);
+      ink_glyph_any(glyph, font, first, end, top, rg, ink[2]);
       break;
   }
 }

@@ -24,8 +24,10 @@ window *root = nullptr;  // the whole screen, with the background picture
 
 constexpr size_t ROW_BYTES = 3 * SCREEN_WIDTH;
 // Rows are copied at most this many bytes at a time: blocks of eight screen
-// rows, which the C library copies with its vector moves.
-constexpr size_t COPY_BLOCK = 8 * ROW_BYTES;
+// rows, which the C library copies with its vector moves. Not a constant, so
+// that the compiler leaves the copy to the C library.
+size_t copy_block = 8 * ROW_BYTES;
+constexpr size_t SET_BLOCK = 4 * ROW_BYTES;
 
 // The part of a window that lies on the screen: window columns [from, to),
 // window rows [top, bottom), and the frame-buffer bytes of window row `top`
@@ -62,7 +64,10 @@ void spread_pixel(uint8_t *p, size_t count) {
 // apart) with the colour of `rgb`.
 void fill_rows(uint8_t *first, size_t bytes, int rows, const uint8_t rgb[3]) {
   if (rgb[0] == rgb[1] && rgb[1] == rgb[2] && bytes == ROW_BYTES) {
-    memset(first, rgb[0], bytes * static_cast<size_t>(rows));
+    // Black, white and greys: set in blocks of four rows, which the C
+    // library sets with its vector stores.
+    size_t left = ROW_BYTES * static_cast<size_t>(rows);
+    for (size_t at = 0; at < left; at += SET_BLOCK) memset(first + at, rgb[0], left - at < SET_BLOCK ? left - at : SET_BLOCK);
     return;
   }
   memcpy(first, rgb, 3);
@@ -71,7 +76,7 @@ void fill_rows(uint8_t *first, size_t bytes, int rows, const uint8_t rgb[3]) {
   int done = 1;
   while (done < rows) {
     int n = done < rows - done ? done : rows - done;
-    if (bytes == ROW_BYTES && static_cast<size_t>(n) * ROW_BYTES > COPY_BLOCK) n = COPY_BLOCK / ROW_BYTES;
+    if (bytes == ROW_BYTES && static_cast<size_t>(n) * ROW_BYTES > copy_block) n = copy_block / ROW_BYTES;
     copy_rows(first + ROW_BYTES * done, first, bytes, n, ROW_BYTES);
     done += n;
   }
@@ -107,7 +112,7 @@ void copy_rows(uint8_t *dst, const uint8_t *src, size_t row_bytes, int rows, siz
     return;
   }
   size_t left = ROW_BYTES * static_cast<size_t>(rows);
-  for (size_t at = 0; at < left; at += COPY_BLOCK) memcpy(dst + at, src + at, left - at < COPY_BLOCK ? left - at : COPY_BLOCK);
+  for (size_t at = 0; at < left; at += copy_block) memcpy(dst + at, src + at, left - at < copy_block ? left - at : copy_block);
 }
 
 // A window record with its rectangle, no pixel buffer yet; null when the
