@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "display/bmp.h"
 #include "display/markup.h"
@@ -51,9 +52,18 @@ void ac_windows_init() {
 void show_vol_icon(int level) {
   unsigned char bars_on = static_cast<unsigned char>(level);
   show_window(vol_window);
-  // Five bars, each as a window of its colour would show: filled straight
-  // into the frame.
-  for (int i = 1; i <= 5; ++i) fill_rect(46 + 14 * (i - 1), 49, 12, 16, i <= bars_on ? VOL_ON : VOL_OFF);
+  // Five bars of 12 x 16 pixels, bottom row 49, as windows of their colours
+  // would show: a row of each colour is made once and copied into the bars'
+  // rows.
+  constexpr int BAR_WIDTH = 12, BAR_HEIGHT = 16, BAR_TOP = 49 + BAR_HEIGHT - 1;
+  uint8_t on[3 * BAR_WIDTH], off[3 * BAR_WIDTH];
+  for (int k = 0; k < BAR_WIDTH; ++k) {
+    colour_to_panel(on + 3 * k, VOL_ON);
+    colour_to_panel(off + 3 * k, VOL_OFF);
+  }
+  uint8_t *row = fb_row(BAR_TOP);
+  for (int r = 0; r < BAR_HEIGHT; ++r, row += 3 * SCREEN_WIDTH)
+    for (int i = 1; i <= 5; ++i) memcpy(row + 3 * (46 + 14 * (i - 1)), i <= bars_on ? on : off, sizeof(on));
 }
 
 void oled_refresh(uisvr_ctx *ctx) {

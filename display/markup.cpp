@@ -132,10 +132,9 @@ void draw_notify_window() {
   int n = line_list_length(line_notify);
   for (int k = 0; k < n; ++k) line_notify[k].font = small_font;
   notify_height = n * (small_font->height + 2) + 2;
-  window *notify_window = create_area(0, 0, SCREEN_WIDTH, notify_height, BLACK, WHITE, "notify");
-  if (notify_window == nullptr) return;
-  draw_lines(line_notify, notify_window);
-  destroy_window(notify_window);
+  window notify_window;
+  if (!make_area(&notify_window, 0, 0, SCREEN_WIDTH, notify_height, BLACK, WHITE, "notify")) return;
+  draw_lines(line_notify, &notify_window);
 }
 
 void draw_disp_window(int full_screen) {
@@ -143,10 +142,9 @@ void draw_disp_window(int full_screen) {
   int n = line_list_length(line_disp);
   for (int k = 0; k < n; ++k) line_disp[k].font = font_for_length(line_disp[k].length);
   int height = (full_screen != 0 ? SCREEN_HEIGHT : TITLE_BOTTOM) - notify_height;
-  window *disp_window = create_area(0, notify_height, SCREEN_WIDTH, height, COLOUR_NONE, BLACK, "disp");
-  if (disp_window == nullptr) return;
-  draw_lines(line_disp, disp_window);
-  destroy_window(disp_window);
+  window disp_window;
+  if (!make_area(&disp_window, 0, notify_height, SCREEN_WIDTH, height, COLOUR_NONE, BLACK, "disp")) return;
+  draw_lines(line_disp, &disp_window);
 }
 
 void show_menu(const char *text, const char *input) {
@@ -181,12 +179,10 @@ void show_menu(const char *text, const char *input) {
     rest.remove_prefix(end + 1);
   }
 
-  window *disp_window = create_area(0, notify_height, SCREEN_WIDTH, SCREEN_HEIGHT - notify_height, COLOUR_NONE,
-                                    BLACK, "disp");
-  if (disp_window != nullptr) {
-    draw_lines(menu_line, disp_window);
-    destroy_window(disp_window);
-  }
+  window disp_window;
+  if (make_area(&disp_window, 0, notify_height, SCREEN_WIDTH, SCREEN_HEIGHT - notify_height, COLOUR_NONE, BLACK,
+                "disp"))
+    draw_lines(menu_line, &disp_window);
   free(joined);
   SYNC_FB_TRACE("window", "show_menu");
   sync_fb();

@@ -11,10 +11,17 @@
 
 namespace {
 
+constexpr size_t ROW_BYTES = 3 * SCREEN_WIDTH;
+
 // The panel's frame, rows from the top: memory taken when the process
 // starts and released when it ends, zero (black) at start.
 struct frame_buffer {
   uint8_t *bytes = static_cast<uint8_t *>(calloc(FB_BYTES, 1));
+  // Rows are copied at most this many bytes at a time: blocks of eight
+  // screen rows, which the C library copies with its vector moves (a value
+  // kept here rather than a constant, so that the compiler leaves each copy
+  // to the C library).
+  size_t copy_block = 8 * ROW_BYTES;
   ~frame_buffer() { free(bytes); }
 };
 
@@ -22,11 +29,6 @@ frame_buffer shadow_fb;
 int oled_fd = -1;        // /dev/glcd, open for the life of the process
 window *root = nullptr;  // the whole screen, with the background picture
 
-constexpr size_t ROW_BYTES = 3 * SCREEN_WIDTH;
-// Rows are copied at most this many bytes at a time: blocks of eight screen
-// rows, which the C library copies with its vector moves. Not a constant, so
-// that the compiler leaves the copy to the C library.
-size_t copy_block = 8 * ROW_BYTES;
 constexpr size_t SET_BLOCK = 4 * ROW_BYTES;
 
 // The part of a window that lies on the screen: window columns [from, to),
@@ -76,7 +78,8 @@ void fill_rows(uint8_t *first, size_t bytes, int rows, const uint8_t rgb[3]) {
   int done = 1;
   while (done < rows) {
     int n = done < rows - done ? done : rows - done;
-    if (bytes == ROW_BYTES && static_cast<size_t>(n) * ROW_BYTES > copy_block) n = copy_block / ROW_BYTES;
+    if (bytes == ROW_BYTES && static_cast<size_t>(n) * ROW_BYTES > shadow_fb.copy_block)
+      n = static_cast<int>(shadow_fb.copy_block / ROW_BYTES);
     copy_rows(first + ROW_BYTES * done, first, bytes, n, ROW_BYTES);
     done += n;
   }
@@ -112,7 +115,8 @@ void copy_rows(uint8_t *dst, const uint8_t *src, size_t row_bytes, int rows, siz
     return;
   }
   size_t left = ROW_BYTES * static_cast<size_t>(rows);
-  for (size_t at = 0; at < left; at += copy_block) memcpy(dst + at, src + at, left - at < copy_block ? left - at : copy_block);
+  const size_t block = shadow_fb.copy_block;
+  for (size_t at = 0; at < left; at += block) memcpy(dst + at, src + at, left - at < block ? left - at : block);
 }
 
 // A window record with its rectangle, no pixel buffer yet; null when the
@@ -154,12 +158,29 @@ window *create_window(int32_t x, int32_t y, int32_t width, int32_t height, colou
   return win;
 }
 
+bool make_area(window *area, int32_t x, int32_t y, int32_t width, int32_t height, colour background,
+               colour foreground, const char *label) {
+  if (width <= 0 || height <= 0) return false;
+  *area = window{};
+  area->width = width;
+  area->height = height;
+  area->x = x;
+  area->x_last = x + width - 1;
+  area->y = y;
+  area->y_last = y + height - 1;
+  area->label = label;
+  area->parent = root;
+  area->background = background;
+  area->foreground = foreground;
+  return true;
+}
+
 window *create_area(int32_t x, int32_t y, int32_t width, int32_t height, colour background, colour foreground,
                     const char *label) {
-  window *win = new_window_record(x, y, width, height, root, label);
-  if (win == nullptr) return nullptr;
-  win->background = background;
-  win->foreground = foreground;
+  window area;
+  if (!make_area(&area, x, y, width, height, background, foreground, label)) return nullptr;
+  auto *win = static_cast<window *>(malloc(sizeof(window)));
+  if (win != nullptr) *win = area;
   return win;
 }
 

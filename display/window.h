@@ -112,6 +112,11 @@ void destroy_window(window *win);
 window *create_area(int32_t x, int32_t y, int32_t width, int32_t height, colour background, colour foreground,
                     const char *label);
 
+// The same area as a record on the caller's side, with no memory of its own;
+// false (and nothing set) when the size is not positive.
+bool make_area(window *area, int32_t x, int32_t y, int32_t width, int32_t height, colour background,
+               colour foreground, const char *label);
+
 // Copies the window's pixels into shadow_fb; whatever lies off the screen is
 // clipped.
 void show_window(const window *win);
