@@ -149,19 +149,6 @@ inline bool on_screen(int x, int bottom, const font_info *font) {
          font->width <= 16;
 }
 
-// Whether a cell at (x, bottom) lies on the screen inside `area`, which was
-// just repainted, and its background pixels are what that repaint left
-// there: the area's own colour, or the picture a transparent cell shows.
-inline bool on_cleared_background(const window *area, const window *source, int x, int bottom, const font_info *font,
-                                  colour background) {
-  if (!on_screen(x, bottom, font)) return false;
-  if (x < area->x || x + font->width > area->x + area->width) return false;
-  if (bottom < area->y || bottom + font->height - 1 > area->y_last) return false;
-  if (background != area->background) return false;
-  if (background == COLOUR_NONE) return source != nullptr && source->pixels != nullptr;
-  return area->own_pixels == 0;
-}
-
 // Draws one character straight into the frame buffer: the same pixels as a
 // glyph cell of these colours at (x, bottom), filled by font2window and
 // shown, without making the cell. Off-screen pixels are clipped.
@@ -199,6 +186,90 @@ void draw_glyph(unsigned char c, int x, int bottom, const font_info *font, colou
   }
 }
 
+// The screen columns [from, to) where a cell of a line at `bottom` lies on
+// the screen inside `area`, which was just repainted, over the background
+// that repaint left there (the area's own colour, or the picture a
+// transparent cell shows): such cells need only their ink. Empty when the
+// line's rows or colours rule every cell out.
+struct ink_span {
+  int from, to;
+};
+
+ink_span cleared_columns(const window *area, const window *source, int bottom, const font_info *font,
+                         colour background) {
+  const ink_span none{0, 0};
+  if (font->width > 16 || bottom < 0 || bottom + font->height > SCREEN_HEIGHT) return none;
+  if (bottom < area->y || bottom + font->height - 1 > area->y_last) return none;
+  if (background != area->background) return none;
+  if (background == COLOUR_NONE ? source == nullptr || source->pixels == nullptr : area->own_pixels != 0) return none;
+  return ink_span{area->x > 0 ? area->x : 0, area->x + area->width < SCREEN_WIDTH ? area->x + area->width : SCREEN_WIDTH};
+}
+
+// The colours and place of one line's cells.
+struct line_cells {
+  const text_line *line;
+  int x, bottom;
+  colour foreground, background;
+  const window *source;
+  ink_span span;
+};
+
+// A line of a font W pixels wide whose ink rows are known: the cells over
+// their cleared background as ink from their inked rows, the rest whole.
+template <int W>
+void draw_cells(const line_cells &lc, const glyph_span *rows) {
+  constexpr int BYTES = (W + 7) / 8;
+  const font_info *font = lc.line->font;
+  uint8_t ink[3];
+  colour_to_panel(ink, lc.foreground);
+  uint16_t rg;
+  memcpy(&rg, ink, 2);
+  uint8_t *top = lc.span.from < lc.span.to ? fb_row(lc.bottom + font->height - 1) : nullptr;
+  int x = lc.x;
+  for (int c = 0; c < lc.line->length && lc.line->text[c] != '\0'; ++c, x += W) {
+    auto ch = static_cast<unsigned char>(lc.line->text[c]);
+    if (x < lc.span.from || x + W > lc.span.to) {
+      draw_glyph(ch, x, lc.bottom, font, lc.foreground, lc.background, lc.source);
+      continue;
+    }
+    const glyph_span g = rows[ch];
+    if (g.first >= g.end) continue;
+    const unsigned char *glyph = font->bitmap + (static_cast<size_t>(ch) * font->height + g.first) * BYTES;
+    ink_glyph<W>(glyph, g.end - g.first, top + 3 * x + ROW_BYTES * g.first, rg, ink[2]);
+  }
+}
+
+// Any other line: a cell at a time.
+void draw_cells_any(const line_cells &lc) {
+  const font_info *font = lc.line->font;
+  int x = lc.x;
+  for (int c = 0; c < lc.line->length && lc.line->text[c] != '\0'; ++c, x += font->width) {
+    auto ch = static_cast<unsigned char>(lc.line->text[c]);
+    if (x >= lc.span.from && x + font->width <= lc.span.to)
+      draw_glyph_ink(ch, x, lc.bottom, font, lc.foreground);
+    else
+      draw_glyph(ch, x, lc.bottom, font, lc.foreground, lc.background, lc.source);
+  }
+}
+
+void draw_line(const line_cells &lc) {
+  const glyph_span *rows = glyph_ink_rows(lc.line->font);
+  switch (rows != nullptr ? lc.line->font->width : 0) {
+    case 6:
+      draw_cells<6>(lc, rows);
+      break;
+    case 8:
+      draw_cells<8>(lc, rows);
+      break;
+    case 12:
+      draw_cells<12>(lc, rows);
+      break;
+    default:
+      draw_cells_any(lc);
+      break;
+  }
+}
+
 // plain: every line centred and drawn with the area's colours.
 void draw_list(const text_line *lines, window *area, bool plain) {
   clear_window(area);
@@ -219,14 +290,8 @@ void draw_list(const text_line *lines, window *area, bool plain) {
     // area's own (a transparent background shows the picture beneath).
     colour background = reverse ? BLACK : area->background;
     colour foreground = reverse ? WHITE : area->foreground;
-    for (int c = 0; c < line.length && line.text[c] != '\0'; ++c) {
-      auto ch = static_cast<unsigned char>(line.text[c]);
-      if (on_cleared_background(area, source, x, bottom, font, background))
-        draw_glyph_ink(ch, x, bottom, font, foreground);
-      else
-        draw_glyph(ch, x, bottom, font, foreground, background, source);
-      x += font->width;
-    }
+    draw_line(line_cells{&line, x, bottom, foreground, background, source,
+                         cleared_columns(area, source, bottom, font, background)});
     top = bottom - 1;
   }
 }
