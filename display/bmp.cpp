@@ -29,10 +29,20 @@ int getImageInfo(int fd, int offset, int size) {
   return static_cast<int>(value);
 }
 
-int getBMPdata(bmp_info *info, const char *path, int header_only) {
+namespace {
+
+// The messages of a picture read name getBMPdata, also when a window's load
+// reads the picture itself (fixed texts).
+#define PICTURE_LOG(level, ...) __debug_log((level), "getBMPdata", MODULE, __LINE__, __VA_ARGS__)
+
+// Opens the picture at `path`, reads its header into `info` and sets
+// info->data_size to the bytes of pixel data there are to read (never more
+// than the file holds past the data offset, whatever its size field says);
+// the descriptor, positioned at the data, or -1 after the message.
+int open_picture(bmp_info *info, const char *path) {
   int fd = dev_open(path, O_RDONLY);
   if (fd < 0) {
-    SVR_LOG(MODULE, LOG_NOTICE, "open %s failed! %m", path);
+    PICTURE_LOG(LOG_NOTICE, "open %s failed! %m", path);
     return -1;
   }
   int data_offset = getImageInfo(fd, 10, 4);
@@ -49,14 +59,14 @@ int getBMPdata(bmp_info *info, const char *path, int header_only) {
   for (const field &f : fields) {
     *f.into = getImageInfo(fd, f.offset, 4);
     if (*f.into < 0) {
-      SVR_LOG(MODULE, LOG_NOTICE, "get image info failed!");
+      PICTURE_LOG(LOG_NOTICE, "get image info failed!");
       dev_close(fd);
       return -1;
     }
   }
   int64_t size = static_cast<int64_t>(info->file_size) - data_offset;
   if (size <= 0) {
-    SVR_LOG(MODULE, LOG_NOTICE, "bitmap size out of range");
+    PICTURE_LOG(LOG_NOTICE, "bitmap size out of range");
     dev_close(fd);
     return -1;
   }
@@ -66,9 +76,61 @@ int getBMPdata(bmp_info *info, const char *path, int header_only) {
   int64_t held = end > data_offset ? end - data_offset : 0;
   if (size > held) size = held > 0 ? held : 1;
   dev_lseek(fd, data_offset, SEEK_SET);
+  info->data_size = static_cast<int32_t>(size);
+  return fd;
+}
+
+// Blue, green, red picture bytes become the panel's red, green and blue,
+// six bits each.
+void picture_to_panel(uint8_t *out, const uint8_t *in, size_t pixels) {
+  for (size_t k = 0; k < pixels; ++k, in += 3, out += 3) {
+    out[0] = static_cast<uint8_t>(in[2] >> 2);
+    out[1] = static_cast<uint8_t>(in[1] >> 2);
+    out[2] = static_cast<uint8_t>(in[0] >> 2);
+  }
+}
+
+// Reads `size` bytes of pixel data from `fd` straight into the window's
+// pixels, a piece at a time: what the data do not cover is black, and what
+// a short read leaves unread counts as zero bytes. -1 after the message
+// when nothing could be read; the window is then as it was.
+int read_into_window(int fd, int32_t size, window *win) {
+  uint8_t piece[3 * 512];
+  size_t count = static_cast<size_t>(win->width) * static_cast<size_t>(win->height);
+  size_t covered = static_cast<size_t>(size) / 3 < count ? static_cast<size_t>(size) / 3 : count;
+  size_t left = static_cast<size_t>(size), done = 0;
+  bool ended = false;  // a read came back short: the rest is zero
+  for (bool first = true; first || done < covered; first = false) {
+    size_t want = left < sizeof(piece) ? left : sizeof(piece);
+    ssize_t got = ended ? 0 : dev_read(fd, piece, want);
+    if (first && got <= 0) {
+      PICTURE_LOG(LOG_SYSERR, "SYS ERROR: %m");
+      return -1;
+    }
+    size_t have = got > 0 ? static_cast<size_t>(got) : 0;
+    if (have < want) {
+      memset(piece + have, 0, want - have);
+      ended = true;
+    }
+    size_t n = want / 3 < covered - done ? want / 3 : covered - done;
+    picture_to_panel(win->pixels + 3 * done, piece, n);
+    done += n;
+    left -= want;
+  }
+  memset(win->pixels + 3 * covered, 0, 3 * (count - covered));
+  window_pixels_changed(win);
+  return 0;
+}
+
+}  // namespace
+
+int getBMPdata(bmp_info *info, const char *path, int header_only) {
+  int fd = open_picture(info, path);
+  if (fd < 0) return -1;
+  size_t size = static_cast<size_t>(info->data_size);
+  info->data_size = 0;
   // Zeroed only when nothing is read into it; a read clears what it leaves.
-  info->data = static_cast<uint8_t *>(header_only != 0 ? calloc(static_cast<size_t>(size), 1)
-                                                       : malloc(static_cast<size_t>(size)));
+  info->data = static_cast<uint8_t *>(header_only != 0 ? calloc(size, 1) : malloc(size));
   if (info->data == nullptr) {
     SVR_LOG(MODULE, LOG_SYSERR, "SYS ERROR: %m");
     dev_close(fd);
@@ -79,10 +141,10 @@ int getBMPdata(bmp_info *info, const char *path, int header_only) {
     dev_close(fd);
     return 0;
   }
-  ssize_t got = dev_read(fd, info->data, static_cast<size_t>(size));
+  ssize_t got = dev_read(fd, info->data, size);
   // What a short read leaves unread is zero, as if the buffer had been
   // cleared first.
-  if (got > 0 && got < size) memset(info->data + got, 0, static_cast<size_t>(size - got));
+  if (got > 0 && static_cast<size_t>(got) < size) memset(info->data + got, 0, size - static_cast<size_t>(got));
   if (got <= 0) {
     SVR_LOG(MODULE, LOG_SYSERR, "SYS ERROR: %m");
     free(info->data);
@@ -110,29 +172,20 @@ void bm2sync(window *win) {
   if (win->pixels == nullptr) return;
   size_t count = static_cast<size_t>(win->width) * static_cast<size_t>(win->height);
   size_t covered = covered_pixels(win, win->image, win->image_size);
-  // Blue, green, red become the panel's red, green and blue, six bits each.
-  const uint8_t *in = win->image;
-  uint8_t *out = win->pixels;
-  for (size_t k = 0; k < covered; ++k, in += 3, out += 3) {
-    out[0] = static_cast<uint8_t>(in[2] >> 2);
-    out[1] = static_cast<uint8_t>(in[1] >> 2);
-    out[2] = static_cast<uint8_t>(in[0] >> 2);
-  }
-  memset(out, 0, 3 * (count - covered));
+  picture_to_panel(win->pixels, win->image, covered);
+  memset(win->pixels + 3 * covered, 0, 3 * (count - covered));
   window_pixels_changed(win);
 }
 
 void load_image_to_window(const char *path, window *win) {
   if (win == nullptr) return;
   // The file is read on every load, since a picture rewritten in place can
-  // keep its size and time stamps.
+  // keep its size and time stamps; its pixel data go into the window a
+  // piece at a time, with no buffer of the whole picture.
   bmp_info info{};
-  if (getBMPdata(&info, path, 0) < 0) return;
-  win->image = info.data;
-  win->image_size = info.data_size;
-  bm2sync(win);
-  win->image = nullptr;
-  win->image_size = 0;
-  free(info.data);
-  show_window(win);
+  int fd = open_picture(&info, path);
+  if (fd < 0) return;
+  int rc = win->pixels != nullptr ? read_into_window(fd, info.data_size, win) : 0;
+  dev_close(fd);
+  if (rc == 0) show_window(win);
 }
