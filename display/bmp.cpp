@@ -35,17 +35,37 @@ namespace {
 // reads the picture itself (fixed texts).
 #define PICTURE_LOG(level, ...) __debug_log((level), "getBMPdata", MODULE, __LINE__, __VA_ARGS__)
 
-// Opens the picture at `path`, reads its header into `info` and sets
-// info->data_size to the bytes of pixel data there are to read (never more
-// than the file holds past the data offset, whatever its size field says);
-// the descriptor, positioned at the data, or -1 after the message.
+// The header bytes a picture's fields are read from: the last field ends
+// at byte 50.
+constexpr int HEADER_BYTES = 50;
+
+// The little-endian field of `size` bytes at `offset` of the `got` header
+// bytes read, as getImageInfo reads it from the file: -1 (after its
+// message) when the file ends before the field's last byte.
+int header_field(const uint8_t *header, ssize_t got, int offset, int size) {
+  if (got < offset + size) {
+    // Its message, as getImageInfo's own (a fixed text).
+    __debug_log(LOG_SYSERR, "getImageInfo", MODULE, __LINE__, "SYS ERROR: %m");
+    return -1;
+  }
+  uint32_t value = 0;
+  for (int k = size - 1; k >= 0; --k) value = (value << 8) | header[offset + k];
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
 int open_picture(bmp_info *info, const char *path) {
   int fd = dev_open(path, O_RDONLY);
   if (fd < 0) {
     PICTURE_LOG(LOG_NOTICE, "open %s failed! %m", path);
     return -1;
   }
-  int data_offset = getImageInfo(fd, 10, 4);
+  // The header in one read; each field then comes out as a read of its own
+  // at its offset would give it.
+  uint8_t header[HEADER_BYTES];
+  ssize_t got = dev_read(fd, header, sizeof(header));
+  int data_offset = header_field(header, got, 10, 4);
   if (data_offset < 0) {
     printf("get image info failed!");  // fixed text: standard output, no newline
     dev_close(fd);
@@ -57,7 +77,7 @@ int open_picture(bmp_info *info, const char *path) {
   };
   const field fields[] = {{&info->width, 18}, {&info->height, 22}, {&info->file_size, 2}, {&info->colours_used, 46}};
   for (const field &f : fields) {
-    *f.into = getImageInfo(fd, f.offset, 4);
+    *f.into = header_field(header, got, f.offset, 4);
     if (*f.into < 0) {
       PICTURE_LOG(LOG_NOTICE, "get image info failed!");
       dev_close(fd);
@@ -80,8 +100,6 @@ int open_picture(bmp_info *info, const char *path) {
   return fd;
 }
 
-// Blue, green, red picture bytes become the panel's red, green and blue,
-// six bits each.
 void picture_to_panel(uint8_t *out, const uint8_t *in, size_t pixels) {
   for (size_t k = 0; k < pixels; ++k, in += 3, out += 3) {
     out[0] = static_cast<uint8_t>(in[2] >> 2);
@@ -90,10 +108,6 @@ void picture_to_panel(uint8_t *out, const uint8_t *in, size_t pixels) {
   }
 }
 
-// Reads `size` bytes of pixel data from `fd` straight into the window's
-// pixels, a piece at a time: what the data do not cover is black, and what
-// a short read leaves unread counts as zero bytes. -1 after the message
-// when nothing could be read; the window is then as it was.
 int read_into_window(int fd, int32_t size, window *win) {
   uint8_t piece[3 * 512];
   size_t count = static_cast<size_t>(win->width) * static_cast<size_t>(win->height);
@@ -121,8 +135,6 @@ int read_into_window(int fd, int32_t size, window *win) {
   window_pixels_changed(win);
   return 0;
 }
-
-}  // namespace
 
 int getBMPdata(bmp_info *info, const char *path, int header_only) {
   int fd = open_picture(info, path);

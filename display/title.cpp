@@ -7,6 +7,8 @@
 #include "display/ac_window.h"
 #include "display/bmp.h"
 #include "display/text_lines.h"
+#include "core/log.h"
+#include "platform/device.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -40,27 +42,62 @@ struct title_cache {
 
 title_cache cache{};
 
-// Reads the title picture into the window, as load_image_to_window does but
-// without showing it; false when the read fails and the window stays as it
-// was.
-bool load_title_picture(window *win) {
-  bmp_info info{};
-  if (getBMPdata(&info, "/usr/etc/icon/title.bmp", 0) < 0) return false;
-  bool same = loaded.win == win && loaded.changes == win->changes && loaded.bytes != nullptr &&
-              loaded.size == info.data_size && memcmp(loaded.bytes, info.data, static_cast<size_t>(info.data_size)) == 0;
-  if (same) {
-    free(info.data);
-    return true;
+// The pixel data of the title picture, `size` bytes at `fd`, into the kept
+// bytes and, when they differ from the bytes the window's pixels were made
+// from, into the window. Read whole when they can be compared; compared
+// before anything is written. -1 after the message when nothing could be
+// read; the window is then as it was.
+int read_title_data(int fd, int32_t size, window *win) {
+  bool keyed = loaded.win == win && loaded.changes == win->changes && loaded.bytes != nullptr && loaded.size == size;
+  if (!keyed) {
+    free(loaded.bytes);
+    loaded = picture_key{nullptr, 0, size, static_cast<uint8_t *>(malloc(static_cast<size_t>(size)))};
+    // No memory to keep the bytes: straight into the window.
+    if (loaded.bytes == nullptr) return read_into_window(fd, size, win);
   }
-  win->image = info.data;
-  win->image_size = info.data_size;
+  uint8_t piece[3 * SCREEN_WIDTH * (SCREEN_HEIGHT - TITLE_BOTTOM)];  // the default title bar's whole picture
+  size_t total = static_cast<size_t>(size), at = 0;
+  bool differs = !keyed, ended = false;
+  while (at < total) {
+    size_t want = total - at < sizeof(piece) ? total - at : sizeof(piece);
+    uint8_t *into = differs ? loaded.bytes + at : piece;
+    ssize_t got = ended ? 0 : dev_read(fd, into, want);
+    if (at == 0 && got <= 0) {
+      __debug_log(LOG_SYSERR, "getBMPdata", "bmp", __LINE__, "SYS ERROR: %m");  // the reader's message (a fixed text)
+      return -1;
+    }
+    size_t have = got > 0 ? static_cast<size_t>(got) : 0;
+    if (have < want) {
+      memset(into + have, 0, want - have);  // what a short read leaves is zero
+      ended = true;
+    }
+    if (!differs && memcmp(piece, loaded.bytes + at, want) != 0) {
+      memcpy(loaded.bytes + at, piece, want);
+      differs = true;
+    }
+    at += want;
+  }
+  if (!differs) return 0;
+  win->image = loaded.bytes;
+  win->image_size = size;
   bm2sync(win);
   win->image = nullptr;
   win->image_size = 0;
-  // The bytes are kept as the key of the next read.
-  free(loaded.bytes);
-  loaded = picture_key{win, win->changes, info.data_size, info.data};
-  return true;
+  loaded.win = win;
+  loaded.changes = win->changes;
+  return 0;
+}
+
+// Reads the title picture into the window, as load_image_to_window does but
+// without showing it; false when the read fails and the window stays as it
+// was. The same bytes read again leave the window's pixels as they are.
+bool load_title_picture(window *win) {
+  bmp_info info{};
+  int fd = open_picture(&info, "/usr/etc/icon/title.bmp");
+  if (fd < 0) return false;
+  int rc = win->pixels != nullptr ? read_title_data(fd, info.data_size, win) : 0;
+  dev_close(fd);
+  return rc == 0;
 }
 
 // Whether the composed bar may be kept: the window spans the screen's width

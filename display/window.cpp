@@ -22,6 +22,7 @@ struct frame_buffer {
   // kept here rather than a constant, so that the compiler leaves each copy
   // to the C library).
   size_t copy_block = 8 * ROW_BYTES;
+  size_t set_block = 4 * ROW_BYTES;  // the same for rows set to one byte
   ~frame_buffer() { free(bytes); }
 };
 
@@ -29,7 +30,6 @@ frame_buffer shadow_fb;
 int oled_fd = -1;        // /dev/glcd, open for the life of the process
 window *root = nullptr;  // the whole screen, with the background picture
 
-constexpr size_t SET_BLOCK = 4 * ROW_BYTES;
 
 // The part of a window that lies on the screen: window columns [from, to),
 // window rows [top, bottom), and the frame-buffer bytes of window row `top`
@@ -69,7 +69,8 @@ void fill_rows(uint8_t *first, size_t bytes, int rows, const uint8_t rgb[3]) {
     // Black, white and greys: set in blocks of four rows, which the C
     // library sets with its vector stores.
     size_t left = ROW_BYTES * static_cast<size_t>(rows);
-    for (size_t at = 0; at < left; at += SET_BLOCK) memset(first + at, rgb[0], left - at < SET_BLOCK ? left - at : SET_BLOCK);
+    const size_t block = shadow_fb.set_block;
+    for (size_t at = 0; at < left; at += block) memset(first + at, rgb[0], left - at < block ? left - at : block);
     return;
   }
   memcpy(first, rgb, 3);
