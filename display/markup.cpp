@@ -41,7 +41,8 @@ void store_line(text_line *list, int index, std::string_view text, const font_in
   list[index].font = font;
 }
 
-// Reads a screen text into line_disp and line_notify; the input-line index
+// Reads a screen text into line_disp and line_notify, which are empty; the
+// input-line index
 // (-1 without a directive). Nothing is read beyond the text: a keyword,
 // directive or prefix at its very end takes what there is, and a last line
 // without its newline runs to the end.
@@ -49,17 +50,22 @@ int parse_markup(std::string_view text) {
   text_line *list = nullptr;  // the current section's list
   int next = 0;               // its next entry
   int input_index = -1;
+  // The lists come in empty (show_string clears them); a section named
+  // again starts over.
+  bool disp_named = false, notify_named = false;
   size_t p = 0;
   auto skip = [&](size_t n) { p = std::min(text.size(), p + n); };
   for (;;) {
     if (text.substr(p).starts_with("disp")) {
-      clear_lines(line_disp);
+      if (disp_named) clear_lines(line_disp);
+      disp_named = true;
       list = line_disp;
       next = 0;
       skip(4 + 1);  // the keyword and the character after it
     }
     if (text.substr(p).starts_with("notify")) {
-      clear_lines(line_notify);
+      if (notify_named) clear_lines(line_notify);
+      notify_named = true;
       list = line_notify;
       next = 0;
       skip(6 + 1);
