@@ -39,18 +39,17 @@ namespace {
 // at byte 50.
 constexpr int HEADER_BYTES = 50;
 
-// The little-endian field of `size` bytes at `offset` of the `got` header
-// bytes read, as getImageInfo reads it from the file: -1 (after its
-// message) when the file ends before the field's last byte.
-int header_field(const uint8_t *header, ssize_t got, int offset, int size) {
-  if (got < offset + size) {
+// The little-endian 32-bit field at `offset` of the `got` header bytes
+// read, as getImageInfo reads it from the file: -1 (after its message) when
+// the file ends before the field's last byte.
+int header_field(const uint8_t *header, ssize_t got, int offset) {
+  if (got < offset + 4) {
     // Its message, as getImageInfo's own (a fixed text).
     __debug_log(LOG_SYSERR, "getImageInfo", MODULE, __LINE__, "SYS ERROR: %m");
     return -1;
   }
-  uint32_t value = 0;
-  for (int k = size - 1; k >= 0; --k) value = (value << 8) | header[offset + k];
-  return static_cast<int>(value);
+  const uint8_t *b = header + offset;
+  return static_cast<int>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24);
 }
 
 }  // namespace
@@ -65,7 +64,7 @@ int open_picture(bmp_info *info, const char *path) {
   // at its offset would give it.
   uint8_t header[HEADER_BYTES];
   ssize_t got = dev_read(fd, header, sizeof(header));
-  int data_offset = header_field(header, got, 10, 4);
+  int data_offset = header_field(header, got, 10);
   if (data_offset < 0) {
     printf("get image info failed!");  // fixed text: standard output, no newline
     dev_close(fd);
@@ -77,7 +76,7 @@ int open_picture(bmp_info *info, const char *path) {
   };
   const field fields[] = {{&info->width, 18}, {&info->height, 22}, {&info->file_size, 2}, {&info->colours_used, 46}};
   for (const field &f : fields) {
-    *f.into = header_field(header, got, f.offset, 4);
+    *f.into = header_field(header, got, f.offset);
     if (*f.into < 0) {
       PICTURE_LOG(LOG_NOTICE, "get image info failed!");
       dev_close(fd);

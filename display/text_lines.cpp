@@ -98,14 +98,20 @@ void find_ink_rows(const font_info *font, glyph_span *rows) {
 
 // The rows of `font`'s glyphs that hold ink, or null: every row is drawn.
 const glyph_span *glyph_ink_rows(const font_info *font) {
+  static const font_info *last_font = nullptr;  // the font looked up last, and its table
+  static const glyph_span *last_rows = nullptr;
+  if (font == last_font) return last_rows;
   if (font->height > 255) return nullptr;
   for (ink_rows &t : ink_tables.fonts) {
-    if (t.font == font) return t.rows;
-    if (t.font != nullptr) continue;
-    t.rows = static_cast<glyph_span *>(malloc(256 * sizeof(glyph_span)));
-    if (t.rows == nullptr) return nullptr;
-    find_ink_rows(font, t.rows);
-    t.font = font;
+    if (t.font != font) {
+      if (t.font != nullptr) continue;
+      t.rows = static_cast<glyph_span *>(malloc(256 * sizeof(glyph_span)));
+      if (t.rows == nullptr) return nullptr;
+      find_ink_rows(font, t.rows);
+      t.font = font;
+    }
+    last_font = font;
+    last_rows = t.rows;
     return t.rows;
   }
   return nullptr;
@@ -225,16 +231,21 @@ void draw_cells(const line_cells &lc, const glyph_span *rows) {
   uint16_t rg;
   memcpy(&rg, ink, 2);
   uint8_t *top = lc.span.from < lc.span.to ? fb_row(lc.bottom + font->height - 1) : nullptr;
+  // Held in locals: the stores into the frame could alias the records.
+  const char *text = lc.line->text;
+  const int length = lc.line->length, from = lc.span.from, to = lc.span.to;
+  const unsigned char *bitmap = font->bitmap;
+  const size_t height = static_cast<size_t>(font->height);
   int x = lc.x;
-  for (int c = 0; c < lc.line->length && lc.line->text[c] != '\0'; ++c, x += W) {
-    auto ch = static_cast<unsigned char>(lc.line->text[c]);
-    if (x < lc.span.from || x + W > lc.span.to) {
+  for (int c = 0; c < length && text[c] != '\0'; ++c, x += W) {
+    auto ch = static_cast<unsigned char>(text[c]);
+    if (x < from || x + W > to) {
       draw_glyph(ch, x, lc.bottom, font, lc.foreground, lc.background, lc.source);
       continue;
     }
     const glyph_span g = rows[ch];
     if (g.first >= g.end) continue;
-    const unsigned char *glyph = font->bitmap + (static_cast<size_t>(ch) * font->height + g.first) * BYTES;
+    const unsigned char *glyph = bitmap + (ch * height + g.first) * BYTES;
     ink_glyph<W>(glyph, g.end - g.first, top + 3 * x + ROW_BYTES * g.first, rg, ink[2]);
   }
 }

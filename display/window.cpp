@@ -2,6 +2,7 @@
 #include "display/window.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -240,6 +241,11 @@ void clear_window(const window *win) {
     colour_to_panel(rgb, win->background);
     fill_rows(part.fb, bytes, rows, rgb);
   }
+}
+
+void trace_write(const char *line, size_t length) {
+  fflush(stderr);  // nothing pending, as a rule: then this costs nothing
+  if (write(STDERR_FILENO, line, length) < 0) return;
 }
 
 void sync_fb() {
