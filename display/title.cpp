@@ -170,8 +170,11 @@ void uisvr_load_title() {
   }
   // The line is drawn over the whole window, which it repaints first: the
   // picture is not shown on its own before.
-  text_line list[2] = {};
+  text_line list[2];
   title_line(&list[0], number);
+  list[0].align_left = 0;
+  list[0].attr = 0;
+  list[1].length = 0;  // the end of the list
   bool keep = title_window->own_pixels != 0 && title_window->pixels != nullptr &&
               keepable(title_window, list[0].font);
   if (keep && cache_matches(title_window, list[0])) {

@@ -2,6 +2,7 @@
 #include "display/window.h"
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -244,7 +245,7 @@ void clear_window(const window *win) {
 }
 
 void trace_write(const char *line, size_t length) {
-  fflush(stderr);  // nothing pending, as a rule: then this costs nothing
+  if (__fpending(stderr) != 0) fflush(stderr);  // nothing pending, as a rule
   if (write(STDERR_FILENO, line, length) < 0) return;
 }
 
