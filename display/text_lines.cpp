@@ -38,10 +38,11 @@ inline void ink_row(uint8_t *p, unsigned bits, uint16_t rg, uint8_t b) {
 template <int W>
 void ink_glyph(const unsigned char *glyph, int height, uint8_t *row, uint16_t rg, uint8_t b) {
   constexpr int BYTES = (W + 7) / 8;
+#pragma GCC unroll 4
   for (int i = 0; i < height; ++i, glyph += BYTES, row += ROW_BYTES) {
     unsigned bits = static_cast<unsigned>(glyph[0]) << 8;
     if constexpr (BYTES > 1) bits |= glyph[1];
-    if (bits != 0) ink_row<W>(row, bits, rg, b);
+    ink_row<W>(row, bits, rg, b);
   }
 }
 
