@@ -14,9 +14,17 @@
 namespace {
 
 int notify_height = 0;          // height of the notification band drawn last
-text_line line_notify[LINE_LIST];  // the notification band
-text_line line_disp[LINE_LIST];    // the display area
-text_line menu_line[LINE_LIST];    // a menu
+// The three lists, in memory taken when the process starts; with none to
+// take, nothing is parsed or drawn.
+struct line_store {
+  text_line *lists = static_cast<text_line *>(calloc(3 * LINE_LIST, sizeof(text_line)));
+  ~line_store() { free(lists); }
+};
+
+line_store store;
+text_line *const line_notify = store.lists;                                        // the notification band
+text_line *const line_disp = store.lists != nullptr ? store.lists + LINE_LIST : nullptr;  // the display area
+text_line *const menu_line = store.lists != nullptr ? store.lists + 2 * LINE_LIST : nullptr;  // a menu
 
 const font_info *prefix_font(std::string_view prefix) {
   if (prefix == "<L") return large_font;
@@ -114,6 +122,7 @@ const text_line *get_line_disp() { return line_disp; }
 const text_line *get_menu_line() { return menu_line; }
 
 void show_string(const char *text, const char *input, int full_screen) {
+  if (store.lists == nullptr) return;
   clear_lines(line_disp);
   clear_lines(line_notify);
   if (text == nullptr) return;
@@ -135,6 +144,7 @@ void show_string(const char *text, const char *input, int full_screen) {
 }
 
 void draw_notify_window() {
+  if (store.lists == nullptr) return;
   int n = line_list_length(line_notify);
   for (int k = 0; k < n; ++k) line_notify[k].font = small_font;
   notify_height = n * (small_font->height + 2) + 2;
@@ -144,6 +154,7 @@ void draw_notify_window() {
 }
 
 void draw_disp_window(int full_screen) {
+  if (store.lists == nullptr) return;
   if (full_screen == 0) uisvr_load_title();
   int n = line_list_length(line_disp);
   for (int k = 0; k < n; ++k) line_disp[k].font = font_for_length(line_disp[k].length);
@@ -154,6 +165,7 @@ void draw_disp_window(int full_screen) {
 }
 
 void show_menu(const char *text, const char *input) {
+  if (store.lists == nullptr) return;
   clear_lines(menu_line);
   if (text == nullptr) text = "";
   bool with_input = input != nullptr && input[0] != '\0';
