@@ -32,7 +32,6 @@ frame_buffer shadow_fb;
 int oled_fd = -1;        // /dev/glcd, open for the life of the process
 window *root = nullptr;  // the whole screen, with the background picture
 
-
 // The part of a window that lies on the screen: window columns [from, to),
 // window rows [top, bottom), and the frame-buffer bytes of window row `top`
 // at column `from`; false when nothing does.

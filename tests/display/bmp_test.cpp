@@ -132,6 +132,22 @@ TEST_F(DisplayTest, AShortPictureIsPaddedWithBlackAndAFailedOneLeavesTheWindow) 
   destroy_window(w);
 }
 
+// A picture larger than one read, cut inside a pixel past the first read:
+// every whole pixel the file holds is shown, the cut one and the rest black.
+TEST_F(DisplayTest, APictureCutPastItsFirstReadKeepsEveryWholePixel) {
+  constexpr int kWidth = 100, kHeight = 10, kHeld = 700;  // pixels the file holds whole
+  std::vector<uint32_t> colours(kWidth * kHeight);
+  for (size_t k = 0; k < colours.size(); ++k) colours[k] = static_cast<uint32_t>(k * 0x040404) & 0xfcfcfc;
+  std::vector<uint8_t> bytes = sim::encode_panel_bmp(kWidth, kHeight, colours);
+  bytes.resize(54 + 3 * kHeld + 2);  // and two bytes of the next pixel
+  sim::write_file(root->file("/usr/etc/icon/cut.bmp"), bytes);
+  window *w = create_window(0, 0, kWidth, kHeight, 0x123456, 0, nullptr, "t", 0, 0);
+  load_image_to_window("/usr/etc/icon/cut.bmp", w);
+  for (int k = 0; k < kWidth * kHeight; ++k)
+    ASSERT_EQ(window_pixel(w, k), k < kHeld ? static_cast<colour>(colours[k]) : 0) << "pixel " << k;
+  destroy_window(w);
+}
+
 TEST_F(DisplayTest, TheFirstStoredRowIsTheTopRow) {
   std::vector<uint32_t> pixels(160 * 128, 0x0000ff);
   for (int x = 0; x < 160; ++x) pixels[x] = 0xff0000;
