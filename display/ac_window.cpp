@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "display/bmp.h"
 #include "display/markup.h"
@@ -14,9 +15,6 @@ window *title_window = nullptr;      // the title bar
 window *mute_window = nullptr;       // mute icon in the title bar
 window *vol_window = nullptr;        // the volume box
 window *pending_window = nullptr;    // call icon in the title bar
-
-// The source module of this file's trace lines (a fixed text).
-constexpr const char *MODULE = "ac_window";
 
 constexpr colour VOL_BOX = 0x654321;
 constexpr colour VOL_ON = 0xff0000;
@@ -54,22 +52,28 @@ void ac_windows_init() {
 void show_vol_icon(int level) {
   unsigned char bars_on = static_cast<unsigned char>(level);
   show_window(vol_window);
-  for (int i = 1; i <= 5; ++i) {
-    window *bar = create_window(46 + 14 * (i - 1), 49, 12, 16, i <= bars_on ? VOL_ON : VOL_OFF, COLOUR_NONE,
-                                vol_window, nullptr, 1, 0);
-    show_window(bar);
-    destroy_window(bar);
+  // Five bars of 12 x 16 pixels, bottom row 49, as windows of their colours
+  // would show: a row of each colour is made once and copied into the bars'
+  // rows.
+  constexpr int BAR_WIDTH = 12, BAR_HEIGHT = 16, BAR_TOP = 49 + BAR_HEIGHT - 1;
+  uint8_t on[3 * BAR_WIDTH], off[3 * BAR_WIDTH];
+  for (int k = 0; k < BAR_WIDTH; ++k) {
+    colour_to_panel(on + 3 * k, VOL_ON);
+    colour_to_panel(off + 3 * k, VOL_OFF);
   }
+  uint8_t *row = fb_row(BAR_TOP);
+  for (int r = 0; r < BAR_HEIGHT; ++r, row += 3 * SCREEN_WIDTH)
+    for (int i = 1; i <= 5; ++i) memcpy(row + 3 * (46 + 14 * (i - 1)), i <= bars_on ? on : off, sizeof(on));
 }
 
 void oled_refresh(uisvr_ctx *ctx) {
   uiconn_rec *conn = ctx->fg_conn;
   if (conn != nullptr) show_string(conn->text, conn->input, mode_is_full_screen(conn->mode) ? 1 : 0);
   if (show_vol_state >= 0) {
-    fprintf(stderr, "oled_refresh(): show vol icon\n");
+    fputs("oled_refresh(): show vol icon\n", stderr);
     show_vol_icon(show_vol_state & 0xff);
   }
-  fprintf(stderr, "%s:%s:%d: sync fb\n", MODULE, __func__, __LINE__);
+  SYNC_FB_TRACE("ac_window", "oled_refresh");
   sync_fb();
 }
 

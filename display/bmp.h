@@ -6,6 +6,7 @@
 // green, red, rows of the window's width with no padding, the top row first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "display/window.h"
@@ -28,6 +29,25 @@ int getImageInfo(int fd, int offset, int size);
 // larger than the pixel data the file really holds, whatever its size field
 // says.
 int getBMPdata(bmp_info *info, const char *path, int header_only);
+
+// The steps of a load, for loads that handle the pixel data themselves (the
+// title bar's):
+//
+// open_picture opens the picture at `path` as getBMPdata does, reads its
+// header into `info` and sets info->data_size to the bytes of pixel data to
+// read (never more than the file holds past the data offset); the
+// descriptor, positioned at the data, or -1 after the message.
+int open_picture(bmp_info *info, const char *path);
+
+// read_into_window reads `size` bytes of pixel data from `fd` straight into
+// the window's pixels, a piece at a time: what the data do not cover is
+// black, and what a short read leaves unread counts as zero bytes. -1 after
+// the message when nothing could be read; the window is then as it was.
+int read_into_window(int fd, int32_t size, window *win);
+
+// picture_to_panel converts `pixels` picture pixels (blue, green, red) into
+// the panel's format (red, green, blue, six bits each).
+void picture_to_panel(uint8_t *out, const uint8_t *in, size_t pixels);
 
 // Converts win->image (image_size bytes) into the window's pixels; pixels
 // the picture does not cover become black.

@@ -13,14 +13,18 @@
 
 namespace {
 
-// The source module of this file's trace line: the markup was once part of
-// the window code, and the line's text is fixed, so it keeps that name.
-constexpr const char *MODULE = "window";
-
 int notify_height = 0;          // height of the notification band drawn last
-text_line line_notify[LINE_LIST];  // the notification band
-text_line line_disp[LINE_LIST];    // the display area
-text_line menu_line[LINE_LIST];    // a menu
+// The three lists, in memory taken when the process starts; with none to
+// take, nothing is parsed or drawn.
+struct line_store {
+  text_line *lists = static_cast<text_line *>(calloc(3 * LINE_LIST, sizeof(text_line)));
+  ~line_store() { free(lists); }
+};
+
+line_store store;
+text_line *const line_notify = store.lists;                                        // the notification band
+text_line *const line_disp = store.lists != nullptr ? store.lists + LINE_LIST : nullptr;  // the display area
+text_line *const menu_line = store.lists != nullptr ? store.lists + 2 * LINE_LIST : nullptr;  // a menu
 
 const font_info *prefix_font(std::string_view prefix) {
   if (prefix == "<L") return large_font;
@@ -45,7 +49,8 @@ void store_line(text_line *list, int index, std::string_view text, const font_in
   list[index].font = font;
 }
 
-// Reads a screen text into line_disp and line_notify; the input-line index
+// Reads a screen text into line_disp and line_notify, which are empty; the
+// input-line index
 // (-1 without a directive). Nothing is read beyond the text: a keyword,
 // directive or prefix at its very end takes what there is, and a last line
 // without its newline runs to the end.
@@ -53,17 +58,22 @@ int parse_markup(std::string_view text) {
   text_line *list = nullptr;  // the current section's list
   int next = 0;               // its next entry
   int input_index = -1;
+  // The lists come in empty (show_string clears them); a section named
+  // again starts over.
+  bool disp_named = false, notify_named = false;
   size_t p = 0;
   auto skip = [&](size_t n) { p = std::min(text.size(), p + n); };
   for (;;) {
     if (text.substr(p).starts_with("disp")) {
-      clear_lines(line_disp);
+      if (disp_named) clear_lines(line_disp);
+      disp_named = true;
       list = line_disp;
       next = 0;
       skip(4 + 1);  // the keyword and the character after it
     }
     if (text.substr(p).starts_with("notify")) {
-      clear_lines(line_notify);
+      if (notify_named) clear_lines(line_notify);
+      notify_named = true;
       list = line_notify;
       next = 0;
       skip(6 + 1);
@@ -112,6 +122,7 @@ const text_line *get_line_disp() { return line_disp; }
 const text_line *get_menu_line() { return menu_line; }
 
 void show_string(const char *text, const char *input, int full_screen) {
+  if (store.lists == nullptr) return;
   clear_lines(line_disp);
   clear_lines(line_notify);
   if (text == nullptr) return;
@@ -133,27 +144,28 @@ void show_string(const char *text, const char *input, int full_screen) {
 }
 
 void draw_notify_window() {
+  if (store.lists == nullptr) return;
   int n = line_list_length(line_notify);
   for (int k = 0; k < n; ++k) line_notify[k].font = small_font;
   notify_height = n * (small_font->height + 2) + 2;
-  window *notify_window = create_area(0, 0, SCREEN_WIDTH, notify_height, BLACK, WHITE, "notify");
-  if (notify_window == nullptr) return;
-  draw_lines(line_notify, notify_window);
-  destroy_window(notify_window);
+  window notify_window;
+  if (!make_area(&notify_window, 0, 0, SCREEN_WIDTH, notify_height, BLACK, WHITE, "notify")) return;
+  draw_lines(line_notify, &notify_window);
 }
 
 void draw_disp_window(int full_screen) {
+  if (store.lists == nullptr) return;
   if (full_screen == 0) uisvr_load_title();
   int n = line_list_length(line_disp);
   for (int k = 0; k < n; ++k) line_disp[k].font = font_for_length(line_disp[k].length);
   int height = (full_screen != 0 ? SCREEN_HEIGHT : TITLE_BOTTOM) - notify_height;
-  window *disp_window = create_area(0, notify_height, SCREEN_WIDTH, height, COLOUR_NONE, BLACK, "disp");
-  if (disp_window == nullptr) return;
-  draw_lines(line_disp, disp_window);
-  destroy_window(disp_window);
+  window disp_window;
+  if (!make_area(&disp_window, 0, notify_height, SCREEN_WIDTH, height, COLOUR_NONE, BLACK, "disp")) return;
+  draw_lines(line_disp, &disp_window);
 }
 
 void show_menu(const char *text, const char *input) {
+  if (store.lists == nullptr) return;
   clear_lines(menu_line);
   if (text == nullptr) text = "";
   bool with_input = input != nullptr && input[0] != '\0';
@@ -185,13 +197,11 @@ void show_menu(const char *text, const char *input) {
     rest.remove_prefix(end + 1);
   }
 
-  window *disp_window = create_area(0, notify_height, SCREEN_WIDTH, SCREEN_HEIGHT - notify_height, COLOUR_NONE,
-                                    BLACK, "disp");
-  if (disp_window != nullptr) {
-    draw_lines(menu_line, disp_window);
-    destroy_window(disp_window);
-  }
+  window disp_window;
+  if (make_area(&disp_window, 0, notify_height, SCREEN_WIDTH, SCREEN_HEIGHT - notify_height, COLOUR_NONE, BLACK,
+                "disp"))
+    draw_lines(menu_line, &disp_window);
   free(joined);
-  fprintf(stderr, "%s:%s:%d: sync fb\n", MODULE, __func__, __LINE__);
+  SYNC_FB_TRACE("window", "show_menu");
   sync_fb();
 }

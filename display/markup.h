@@ -18,7 +18,8 @@ void set_notify_height(int height);
 
 // The line lists this file fills and draws, `line_notify` (the notification
 // band), `line_disp` (the display area) and `menu_line` (a menu), each
-// LINE_LIST entries, read-only.
+// LINE_LIST entries, read-only (null when the memory for them could not be
+// taken at start).
 const text_line *get_line_notify();
 const text_line *get_line_disp();
 const text_line *get_menu_line();

@@ -2,55 +2,158 @@
 // font's size, that is filled, shown and released.
 #include "display/text_lines.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-// The pixel of `source` at screen position (x, y); black off the source.
-colour source_pixel(const window *source, int x, int y) {
-  if (source == nullptr) return BLACK;
+constexpr size_t ROW_BYTES = 3 * SCREEN_WIDTH;
+
+// The panel bytes of the pixel of `source` at screen position (x, y); black
+// off the source or when it has no pixels.
+const uint8_t *source_pixel(const window *source, int x, int y) {
+  static constexpr uint8_t black[3] = {0, 0, 0};
+  if (source == nullptr || source->pixels == nullptr) return black;
   int row = source->y_last - y;
   int column = x - source->x;
-  if (row < 0 || row >= source->height || column < 0 || column >= source->width) return BLACK;
-  return source->pixels[static_cast<size_t>(row) * source->width + column];
+  if (row < 0 || row >= source->height || column < 0 || column >= source->width) return black;
+  return source->pixels + 3 * (static_cast<size_t>(row) * source->width + column);
 }
 
-// Draws only the set bits of one character, for a cell on the screen over
-// pixels that already hold its background, which a full cell would paint
-// again.
-void draw_glyph_ink(unsigned char c, int x, int bottom, const font_info *font, colour foreground) {
-  uint8_t ink[3];
-  colour_to_panel(ink, foreground);
+// The ink of one glyph row of width W, its leftmost pixel in bit 15 of
+// `bits`, into the frame-buffer row at `p`: red and green as one 16-bit
+// store, blue after them.
+template <int W>
+inline void ink_row(uint8_t *p, unsigned bits, uint16_t rg, uint8_t b) {
+#pragma GCC unroll 16
+  for (int j = 0; j < W; ++j)
+    if (bits & (0x8000u >> j)) {
+      memcpy(p + 3 * j, &rg, 2);
+      p[3 * j + 2] = b;
+    }
+}
+
+// The set bits of a glyph of width W, `height` rows, into the frame buffer
+// from its top row at `row`.
+template <int W>
+void ink_glyph(const unsigned char *glyph, int height, uint8_t *row, uint16_t rg, uint8_t b) {
+  constexpr int BYTES = (W + 7) / 8;
+#pragma GCC unroll 4
+  for (int i = 0; i < height; ++i, glyph += BYTES, row += ROW_BYTES) {
+    unsigned bits = static_cast<unsigned>(glyph[0]) << 8;
+    if constexpr (BYTES > 1) bits |= glyph[1];
+    ink_row<W>(row, bits, rg, b);
+  }
+}
+
+// Any other width up to 16: a set bit at a time.
+void ink_glyph_any(const unsigned char *glyph, const font_info *font, int first, int end, uint8_t *row, uint16_t rg,
+                   uint8_t b) {
   const int bytes_per_row = (font->width + 7) / 8;
-  const unsigned char *glyph = font->bitmap + static_cast<size_t>(c) * font->height * bytes_per_row;
-  uint8_t *first = fb_row(bottom + font->height - 1) + 3 * x;
-  for (int i = 0; i < font->height; ++i) {
-    // The glyph row as one number, its leftmost pixel in bit 15.
-    unsigned bits = static_cast<unsigned>(glyph[i * bytes_per_row]) << 8;
-    if (bytes_per_row > 1) bits |= glyph[i * bytes_per_row + 1];
-    bits &= 0xffffu << (16 - font->width);
-    if (bits == 0) continue;
-    // Frame-buffer rows run downwards: screen row top - i is i rows below.
-    uint8_t *row = first + 3 * SCREEN_WIDTH * i;
-    while (bits != 0) {
-      int j = __builtin_clz(bits) - 16;
-      memcpy(row + 3 * j, ink, 3);
-      bits &= ~(0x8000u >> j);
+  const unsigned mask = 0xffffu << (16 - font->width);
+  for (int i = first; i < end; ++i, glyph += bytes_per_row, row += ROW_BYTES) {
+    unsigned bits = static_cast<unsigned>(glyph[0]) << 8;
+    if (bytes_per_row > 1) bits |= glyph[1];
+    for (bits &= mask; bits != 0; bits &= bits - 1) {
+      uint8_t *q = row + 3 * (15 - __builtin_ctz(bits));
+      memcpy(q, &rg, 2);
+      q[2] = b;
     }
   }
 }
 
-// Whether a cell at (x, bottom) lies on the screen inside `area`, which was
-// just repainted, and its background pixels are what that repaint left
-// there: the area's own colour, or the picture a transparent cell shows.
-bool on_cleared_background(const window *area, const window *source, int x, int bottom, const font_info *font,
-                           colour background) {
-  if (x < 0 || bottom < 0 || x + font->width > SCREEN_WIDTH || bottom + font->height > SCREEN_HEIGHT) return false;
-  if (x < area->x || x + font->width > area->x + area->width) return false;
-  if (bottom < area->y || bottom + font->height - 1 > area->y_last) return false;
-  if (background != area->background) return false;
-  if (background == COLOUR_NONE) return source != nullptr;
-  return area->own_pixels == 0;
+// For each glyph of a font, its first row with ink and the row after its
+// last (0 and 0 for a glyph without ink, such as the space), found on first
+// use: the ink is drawn from those rows only.
+struct glyph_span {
+  uint8_t first, end;
+};
+
+struct ink_rows {
+  const font_info *font;
+  glyph_span *rows;  // 256 entries (owned)
+};
+
+struct ink_rows_tables {
+  ink_rows fonts[3] = {};
+  ~ink_rows_tables() {
+    for (ink_rows &t : fonts) free(t.rows);
+  }
+};
+
+ink_rows_tables ink_tables;
+
+void find_ink_rows(const font_info *font, glyph_span *rows) {
+  for (int c = 0; c < 256; ++c) {
+    int first = -1, last = -1;
+    for (int i = 0; i < font->height; ++i)
+      for (int j = 0; j < font->width; ++j)
+        if (glyph_bit(font, static_cast<unsigned char>(c), i, j)) {
+          if (first < 0) first = i;
+          last = i;
+        }
+    rows[c].first = static_cast<uint8_t>(first < 0 ? 0 : first);
+    rows[c].end = static_cast<uint8_t>(first < 0 ? 0 : last + 1);
+  }
+}
+
+// The rows of `font`'s glyphs that hold ink, or null: every row is drawn.
+const glyph_span *glyph_ink_rows(const font_info *font) {
+  static const font_info *last_font = nullptr;  // the font looked up last, and its table
+  static const glyph_span *last_rows = nullptr;
+  if (font == last_font) return last_rows;
+  if (font->height > 255) return nullptr;
+  for (ink_rows &t : ink_tables.fonts) {
+    if (t.font != font) {
+      if (t.font != nullptr) continue;
+      t.rows = static_cast<glyph_span *>(malloc(256 * sizeof(glyph_span)));
+      if (t.rows == nullptr) return nullptr;
+      find_ink_rows(font, t.rows);
+      t.font = font;
+    }
+    last_font = font;
+    last_rows = t.rows;
+    return t.rows;
+  }
+  return nullptr;
+}
+
+// Draws only the set bits of one character, for a cell on the screen over
+// pixels that already hold its background.
+void draw_glyph_ink(unsigned char c, int x, int bottom, const font_info *font, colour foreground) {
+  int first = 0, end = font->height;
+  if (const glyph_span *rows = glyph_ink_rows(font)) {
+    first = rows[c].first;
+    end = rows[c].end;
+    if (first >= end) return;
+  }
+  uint8_t ink[3];
+  colour_to_panel(ink, foreground);
+  uint16_t rg;
+  memcpy(&rg, ink, 2);
+  const int bytes_per_row = (font->width + 7) / 8;
+  const unsigned char *glyph = font->bitmap + (static_cast<size_t>(c) * font->height + first) * bytes_per_row;
+  uint8_t *top = fb_row(bottom + font->height - 1 - first) + 3 * x;
+  switch (font->width) {
+    case 6:
+      ink_glyph<6>(glyph, end - first, top, rg, ink[2]);
+      break;
+    case 8:
+      ink_glyph<8>(glyph, end - first, top, rg, ink[2]);
+      break;
+    case 12:
+      ink_glyph<12>(glyph, end - first, top, rg, ink[2]);
+      break;
+    default:
+      ink_glyph_any(glyph, font, first, end, top, rg, ink[2]);
+      break;
+  }
+}
+
+// Whether a cell at (x, bottom) of `font` lies wholly on the screen.
+inline bool on_screen(int x, int bottom, const font_info *font) {
+  return x >= 0 && bottom >= 0 && x + font->width <= SCREEN_WIDTH && bottom + font->height <= SCREEN_HEIGHT &&
+         font->width <= 16;
 }
 
 // Draws one character straight into the frame buffer: the same pixels as a
@@ -58,59 +161,124 @@ bool on_cleared_background(const window *area, const window *source, int x, int 
 // shown, without making the cell. Off-screen pixels are clipped.
 void draw_glyph(unsigned char c, int x, int bottom, const font_info *font, colour foreground, colour background,
                 const window *source) {
-  const uint8_t *picture = source != nullptr ? window_panel(const_cast<window *>(source)) : nullptr;
-  uint8_t ink[3], fill[3], black[3] = {0, 0, 0};
+  if (background != COLOUR_NONE && on_screen(x, bottom, font)) {
+    // A cell of one colour: painted, then its ink.
+    fill_rect(x, bottom, font->width, font->height, background);
+    draw_glyph_ink(c, x, bottom, font, foreground);
+    return;
+  }
+  uint8_t ink[3], fill[3];
   colour_to_panel(ink, foreground);
   colour_to_panel(fill, background);
-  const int bytes_per_row = (font->width + 7) / 8;
-  const unsigned char *glyph = font->bitmap + static_cast<size_t>(c) * font->height * bytes_per_row;
-  // The columns on the screen, and where they lie in the source picture.
+  // The columns on the screen.
   int j0 = x < 0 ? -x : 0;
   int j1 = x + font->width > SCREEN_WIDTH ? SCREEN_WIDTH - x : font->width;
   int top = bottom + font->height - 1;
   for (int i = 0; i < font->height; ++i) {
     int y = top - i;
     if (y < 0 || y >= SCREEN_HEIGHT || j0 >= j1) continue;
-    // The glyph row as one number, its leftmost pixel in bit 15.
-    unsigned bits = static_cast<unsigned>(glyph[i * bytes_per_row]) << 8;
-    if (bytes_per_row > 1) bits |= glyph[i * bytes_per_row + 1];
     // The frame-buffer row, addressed by screen column: a glyph cut at the
     // left edge starts before the row, and so before the buffer on the top row.
     uint8_t *row = fb_row(y);
-    const uint8_t *behind = nullptr;  // the source row at this screen row, by screen column
-    int from = 0, to = 0;             // the screen columns the source covers
-    if (background == COLOUR_NONE && source != nullptr) {
-      int sr = source->y_last - y;
-      if (sr >= 0 && sr < source->height) {
-        from = source->x;
-        to = source->x + source->width;
-        behind = picture != nullptr ? picture + 3 * (static_cast<size_t>(sr) * source->width) - 3 * source->x
-                                    : nullptr;
-      }
-    }
     for (int j = j0; j < j1; ++j) {
-      uint8_t *q = row + 3 * (x + j);
       const uint8_t *v;
-      uint8_t converted[3];
-      if (bits & (0x8000u >> j)) {
+      if (glyph_bit(font, c, i, j))
         v = ink;
-      } else if (background != COLOUR_NONE) {
+      else if (background != COLOUR_NONE)
         v = fill;
-      } else {
-        int sx = x + j;
-        if (sx < from || sx >= to || source == nullptr) {
-          v = black;
-        } else if (behind != nullptr) {
-          v = behind + 3 * sx;
-        } else {
-          colour_to_panel(converted, source->pixels[static_cast<size_t>(source->y_last - y) * source->width + sx - source->x]);
-          v = converted;
-        }
-      }
-      q[0] = v[0];
-      q[1] = v[1];
-      q[2] = v[2];
+      else
+        v = source_pixel(source, x + j, y);
+      memcpy(row + 3 * (x + j), v, 3);
     }
+  }
+}
+
+// The screen columns [from, to) where a cell of a line at `bottom` lies on
+// the screen inside `area`, which was just repainted, over the background
+// that repaint left there (the area's own colour, or the picture a
+// transparent cell shows): such cells need only their ink. Empty when the
+// line's rows or colours rule every cell out.
+struct ink_span {
+  int from, to;
+};
+
+ink_span cleared_columns(const window *area, const window *source, int bottom, const font_info *font,
+                         colour background) {
+  const ink_span none{0, 0};
+  if (font->width > 16 || bottom < 0 || bottom + font->height > SCREEN_HEIGHT) return none;
+  if (bottom < area->y || bottom + font->height - 1 > area->y_last) return none;
+  if (background != area->background) return none;
+  if (background == COLOUR_NONE ? source == nullptr || source->pixels == nullptr : area->own_pixels != 0) return none;
+  return ink_span{area->x > 0 ? area->x : 0, area->x + area->width < SCREEN_WIDTH ? area->x + area->width : SCREEN_WIDTH};
+}
+
+// The colours and place of one line's cells.
+struct line_cells {
+  const text_line *line;
+  int x, bottom;
+  colour foreground, background;
+  const window *source;
+  ink_span span;
+};
+
+// A line of a font W pixels wide whose ink rows are known: the cells over
+// their cleared background as ink from their inked rows, the rest whole.
+template <int W>
+void draw_cells(const line_cells &lc, const glyph_span *rows) {
+  constexpr int BYTES = (W + 7) / 8;
+  const font_info *font = lc.line->font;
+  uint8_t ink[3];
+  colour_to_panel(ink, lc.foreground);
+  uint16_t rg;
+  memcpy(&rg, ink, 2);
+  uint8_t *top = lc.span.from < lc.span.to ? fb_row(lc.bottom + font->height - 1) : nullptr;
+  // Held in locals: the stores into the frame could alias the records.
+  const char *text = lc.line->text;
+  const int length = lc.line->length, from = lc.span.from, to = lc.span.to;
+  const unsigned char *bitmap = font->bitmap;
+  const size_t height = static_cast<size_t>(font->height);
+  int x = lc.x;
+  for (int c = 0; c < length && text[c] != '\0'; ++c, x += W) {
+    auto ch = static_cast<unsigned char>(text[c]);
+    if (x < from || x + W > to) {
+      draw_glyph(ch, x, lc.bottom, font, lc.foreground, lc.background, lc.source);
+      continue;
+    }
+    const glyph_span g = rows[ch];
+    if (g.first >= g.end) continue;
+    const unsigned char *glyph = bitmap + (ch * height + g.first) * BYTES;
+    ink_glyph<W>(glyph, g.end - g.first, top + 3 * x + ROW_BYTES * g.first, rg, ink[2]);
+  }
+}
+
+// Any other line: a cell at a time.
+void draw_cells_any(const line_cells &lc) {
+  const font_info *font = lc.line->font;
+  int x = lc.x;
+  for (int c = 0; c < lc.line->length && lc.line->text[c] != '\0'; ++c, x += font->width) {
+    auto ch = static_cast<unsigned char>(lc.line->text[c]);
+    if (x >= lc.span.from && x + font->width <= lc.span.to)
+      draw_glyph_ink(ch, x, lc.bottom, font, lc.foreground);
+    else
+      draw_glyph(ch, x, lc.bottom, font, lc.foreground, lc.background, lc.source);
+  }
+}
+
+void draw_line(const line_cells &lc) {
+  const glyph_span *rows = glyph_ink_rows(lc.line->font);
+  switch (rows != nullptr ? lc.line->font->width : 0) {
+    case 6:
+      draw_cells<6>(lc, rows);
+      break;
+    case 8:
+      draw_cells<8>(lc, rows);
+      break;
+    case 12:
+      draw_cells<12>(lc, rows);
+      break;
+    default:
+      draw_cells_any(lc);
+      break;
   }
 }
 
@@ -134,14 +302,8 @@ void draw_list(const text_line *lines, window *area, bool plain) {
     // area's own (a transparent background shows the picture beneath).
     colour background = reverse ? BLACK : area->background;
     colour foreground = reverse ? WHITE : area->foreground;
-    for (int c = 0; c < line.length && line.text[c] != '\0'; ++c) {
-      auto ch = static_cast<unsigned char>(line.text[c]);
-      if (on_cleared_background(area, source, x, bottom, font, background))
-        draw_glyph_ink(ch, x, bottom, font, foreground);
-      else
-        draw_glyph(ch, x, bottom, font, foreground, background, source);
-      x += font->width;
-    }
+    draw_line(line_cells{&line, x, bottom, foreground, background, source,
+                         cleared_columns(area, source, bottom, font, background)});
     top = bottom - 1;
   }
 }
@@ -149,16 +311,20 @@ void draw_list(const text_line *lines, window *area, bool plain) {
 }  // namespace
 
 void font2window(unsigned char c, window *cell, const window *source, const font_info *font) {
+  if (cell->pixels == nullptr) return;
+  uint8_t ink[3], fill[3];
+  colour_to_panel(ink, cell->foreground);
+  colour_to_panel(fill, cell->background);
   for (int i = 0; i < font->height; ++i)
     for (int j = 0; j < font->width; ++j) {
-      colour pixel;
+      const uint8_t *pixel;
       if (glyph_bit(font, c, i, j))
-        pixel = cell->foreground;
+        pixel = ink;
       else if (cell->background != COLOUR_NONE)
-        pixel = cell->background;
+        pixel = fill;
       else
         pixel = source_pixel(source, cell->x + j, cell->y_last - i);
-      cell->pixels[i * font->width + j] = pixel;
+      memcpy(cell->pixels + 3 * (static_cast<size_t>(i) * font->width + j), pixel, 3);
     }
 }
 

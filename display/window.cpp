@@ -2,6 +2,8 @@
 #include "display/window.h"
 
 #include <fcntl.h>
+#include <stdio_ext.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,36 +13,93 @@
 
 namespace {
 
-uint8_t shadow_fb[FB_BYTES];  // the panel's frame, rows from the top
-int oled_fd = -1;             // /dev/glcd, open for the life of the process
-window *root = nullptr;       // the whole screen, with the background picture
+constexpr size_t ROW_BYTES = 3 * SCREEN_WIDTH;
 
-// The part of a window row that lies on the screen: window columns [from, to)
-// and the frame-buffer row; false when the row is off the screen.
-struct row_span {
+// The panel's frame, rows from the top: memory taken when the process
+// starts and released when it ends, zero (black) at start.
+struct frame_buffer {
+  uint8_t *bytes = static_cast<uint8_t *>(calloc(FB_BYTES, 1));
+  // Rows are copied at most this many bytes at a time: blocks of eight
+  // screen rows, which the C library copies with its vector moves (a value
+  // kept here rather than a constant, so that the compiler leaves each copy
+  // to the C library).
+  size_t copy_block = 8 * ROW_BYTES;
+  size_t set_block = 4 * ROW_BYTES;  // the same for rows set to one byte
+  ~frame_buffer() { free(bytes); }
+};
+
+frame_buffer shadow_fb;
+int oled_fd = -1;        // /dev/glcd, open for the life of the process
+window *root = nullptr;  // the whole screen, with the background picture
+
+// The part of a window that lies on the screen: window columns [from, to),
+// window rows [top, bottom), and the frame-buffer bytes of window row `top`
+// at column `from`; false when nothing does.
+struct visible_part {
   int from, to;
+  int top, bottom;
   uint8_t *fb;
 };
 
-bool visible_row(const window *win, int i, row_span *span) {
-  int y = win->y_last - i;
-  if (y < 0 || y >= SCREEN_HEIGHT) return false;
-  span->from = win->x < 0 ? -win->x : 0;
-  span->to = win->x + win->width > SCREEN_WIDTH ? SCREEN_WIDTH - win->x : win->width;
-  if (span->from >= span->to) return false;
-  span->fb = shadow_fb + 3 * (SCREEN_WIDTH * (SCREEN_HEIGHT - 1 - y) + win->x);
+bool visible(const window *win, visible_part *part) {
+  part->from = win->x < 0 ? -win->x : 0;
+  part->to = win->x + win->width > SCREEN_WIDTH ? SCREEN_WIDTH - win->x : win->width;
+  // Window row i shows screen row y_last - i.
+  part->top = win->y_last >= SCREEN_HEIGHT ? win->y_last - (SCREEN_HEIGHT - 1) : 0;
+  part->bottom = win->y < 0 ? win->y_last + 1 : win->height;
+  if (part->from >= part->to || part->top >= part->bottom) return false;
+  part->fb = fb_row(win->y_last - part->top) + 3 * (win->x + part->from);
   return true;
+}
+
+// Fills `count` pixels at `p` with the colour whose three bytes are at `p`
+// already, doubling what is filled.
+void spread_pixel(uint8_t *p, size_t count) {
+  size_t done = 1;
+  while (done < count) {
+    size_t n = done < count - done ? done : count - done;
+    memcpy(p + 3 * done, p, 3 * n);
+    done += n;
+  }
+}
+
+// Fills `rows` frame-buffer rows of `bytes` from `first` (rows ROW_BYTES
+// apart) with the colour of `rgb`.
+void fill_rows(uint8_t *first, size_t bytes, int rows, const uint8_t rgb[3]) {
+  if (rgb[0] == rgb[1] && rgb[1] == rgb[2] && bytes == ROW_BYTES) {
+    // Black, white and greys: set in blocks of four rows, which the C
+    // library sets with its vector stores.
+    size_t left = ROW_BYTES * static_cast<size_t>(rows);
+    const size_t block = shadow_fb.set_block;
+    for (size_t at = 0; at < left; at += block) memset(first + at, rgb[0], left - at < block ? left - at : block);
+    return;
+  }
+  memcpy(first, rgb, 3);
+  spread_pixel(first, bytes / 3);
+  // The rows filled so far are copied below them, doubling up to a block.
+  int done = 1;
+  while (done < rows) {
+    int n = done < rows - done ? done : rows - done;
+    if (bytes == ROW_BYTES && static_cast<size_t>(n) * ROW_BYTES > shadow_fb.copy_block)
+      n = static_cast<int>(shadow_fb.copy_block / ROW_BYTES);
+    copy_rows(first + ROW_BYTES * done, first, bytes, n, ROW_BYTES);
+    done += n;
+  }
 }
 
 }  // namespace
 
-uint8_t *fb_row(int y) { return shadow_fb + 3 * SCREEN_WIDTH * (SCREEN_HEIGHT - 1 - y); }
+uint8_t *fb_row(int y) { return shadow_fb.bytes + ROW_BYTES * (SCREEN_HEIGHT - 1 - y); }
 
-const uint8_t *shadow_frame() { return shadow_fb; }
+const uint8_t *shadow_frame() { return shadow_fb.bytes; }
 
-void clear_shadow_fb() { memset(shadow_fb, 0, sizeof(shadow_fb)); }
+void clear_shadow_fb() { memset(shadow_fb.bytes, 0, FB_BYTES); }
 
 int open_oled() {
+  if (shadow_fb.bytes == nullptr) {
+    fprintf(stderr, "no memory for the frame buffer\n");
+    return -1;
+  }
   oled_fd = dev_open("/dev/glcd", O_RDWR);
   return oled_fd;
 }
@@ -50,6 +109,17 @@ int get_oled_fd() { return oled_fd; }
 window *get_root() { return root; }
 
 void set_root(window *win) { root = win; }
+
+void copy_rows(uint8_t *dst, const uint8_t *src, size_t row_bytes, int rows, size_t stride) {
+  if (rows <= 0) return;
+  if (row_bytes != stride || stride != ROW_BYTES) {
+    for (int i = 0; i < rows; ++i) memcpy(dst + stride * i, src + stride * i, row_bytes);
+    return;
+  }
+  size_t left = ROW_BYTES * static_cast<size_t>(rows);
+  const size_t block = shadow_fb.copy_block;
+  for (size_t at = 0; at < left; at += block) memcpy(dst + at, src + at, left - at < block ? left - at : block);
+}
 
 // A window record with its rectangle, no pixel buffer yet; null when the
 // size is not positive or memory runs out.
@@ -77,98 +147,105 @@ window *create_window(int32_t x, int32_t y, int32_t width, int32_t height, colou
   win->background = from_parent && background < 0 ? parent->background : background;
   win->foreground = from_parent && foreground < 0 ? parent->foreground : foreground;
   size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-  win->pixels = static_cast<colour *>(malloc(count * sizeof(colour)));
+  win->pixels = static_cast<uint8_t *>(malloc(count * PIXEL_BYTES));
   if (win->pixels == nullptr) {
     free(win);
     return nullptr;
   }
-  for (size_t k = 0; k < count; ++k) win->pixels[k] = win->background;
+  // The background's bytes, also for COLOUR_NONE: such a window shows white
+  // until something fills it.
+  colour_to_panel(win->pixels, win->background);
+  spread_pixel(win->pixels, count);
   win->own_pixels = own_pixels;
   return win;
 }
 
+bool make_area(window *area, int32_t x, int32_t y, int32_t width, int32_t height, colour background,
+               colour foreground, const char *label) {
+  if (width <= 0 || height <= 0) return false;
+  *area = window{};
+  area->width = width;
+  area->height = height;
+  area->x = x;
+  area->x_last = x + width - 1;
+  area->y = y;
+  area->y_last = y + height - 1;
+  area->label = label;
+  area->parent = root;
+  area->background = background;
+  area->foreground = foreground;
+  return true;
+}
+
 window *create_area(int32_t x, int32_t y, int32_t width, int32_t height, colour background, colour foreground,
                     const char *label) {
-  window *win = new_window_record(x, y, width, height, root, label);
-  if (win == nullptr) return nullptr;
-  win->background = background;
-  win->foreground = foreground;
+  window area;
+  if (!make_area(&area, x, y, width, height, background, foreground, label)) return nullptr;
+  auto *win = static_cast<window *>(malloc(sizeof(window)));
+  if (win != nullptr) *win = area;
   return win;
 }
 
 void destroy_window(window *win) {
   if (win == nullptr) return;
-  free(win->panel);
   free(win->pixels);
   free(win);
 }
 
-const uint8_t *window_panel(window *win) {
-  if (win->panel != nullptr || win->pixels == nullptr) return win->panel;
-  size_t count = static_cast<size_t>(win->width) * static_cast<size_t>(win->height);
-  win->panel = static_cast<uint8_t *>(malloc(count * 3));
-  if (win->panel == nullptr) return nullptr;
-  for (size_t k = 0; k < count; ++k) colour_to_panel(win->panel + 3 * k, win->pixels[k]);
-  return win->panel;
-}
-
-void window_pixels_changed(window *win) {
-  free(win->panel);
-  win->panel = nullptr;
-}
-
 void show_window(const window *win) {
-  if (win == nullptr || win->pixels == nullptr) return;
-  row_span span;
-  for (int i = 0; i < win->height; ++i) {
-    if (!visible_row(win, i, &span)) continue;
-    if (win->panel != nullptr) {
-      const uint8_t *src = win->panel + 3 * (static_cast<size_t>(i) * win->width);
-      memcpy(span.fb + 3 * span.from, src + 3 * span.from, 3 * static_cast<size_t>(span.to - span.from));
-      continue;
-    }
-    const colour *src = win->pixels + static_cast<size_t>(i) * win->width;
-    for (int j = span.from; j < span.to; ++j) colour_to_panel(span.fb + 3 * j, src[j]);
+  visible_part part;
+  if (win == nullptr || win->pixels == nullptr || !visible(win, &part)) return;
+  const uint8_t *src = win->pixels + 3 * (static_cast<size_t>(part.top) * win->width + part.from);
+  size_t bytes = 3 * static_cast<size_t>(part.to - part.from);
+  size_t stride = 3 * static_cast<size_t>(win->width);
+  if (bytes == ROW_BYTES) {
+    copy_rows(part.fb, src, bytes, part.bottom - part.top, ROW_BYTES);
+    return;
   }
+  for (int i = part.top; i < part.bottom; ++i, src += stride, part.fb += ROW_BYTES) memcpy(part.fb, src, bytes);
+}
+
+void fill_rect(int x, int y, int width, int height, colour c) {
+  if (width <= 0 || height <= 0) return;
+  window rect{};
+  rect.x = x;
+  rect.y = y;
+  rect.width = width;
+  rect.height = height;
+  rect.y_last = y + height - 1;
+  visible_part part;
+  if (!visible(&rect, &part)) return;
+  uint8_t rgb[3];
+  colour_to_panel(rgb, c);
+  fill_rows(part.fb, 3 * static_cast<size_t>(part.to - part.from), part.bottom - part.top, rgb);
 }
 
 void clear_window(const window *win) {
   if (win == nullptr) return;
-  // Pictures are copied from their panel copy.
-  const uint8_t *own = win->own_pixels != 0 ? window_panel(const_cast<window *>(win)) : nullptr;
-  const uint8_t *behind =
-      win->own_pixels == 0 && win->background == COLOUR_NONE && root != nullptr ? window_panel(root) : nullptr;
-  // A plain colour: one screen row of it, made once, is copied into each row.
-  uint8_t fill[3 * SCREEN_WIDTH];
-  bool plain = win->own_pixels == 0 && (win->background != COLOUR_NONE || root == nullptr);
-  if (plain) {
-    int n = win->width < SCREEN_WIDTH ? win->width : SCREEN_WIDTH;
-    colour_to_panel(fill, win->background);
-    for (int k = 1; k < n; ++k) memcpy(fill + 3 * k, fill, 3);
+  visible_part part;
+  if (!visible(win, &part)) return;
+  size_t bytes = 3 * static_cast<size_t>(part.to - part.from);
+  int rows = part.bottom - part.top;
+  if (win->own_pixels != 0 && win->pixels != nullptr) {
+    // Its own picture, as show_window shows it.
+    show_window(win);
+  } else if (win->own_pixels == 0 && win->background == COLOUR_NONE && root != nullptr && root->pixels != nullptr) {
+    // The root picture behind it; the root covers the screen, so its rows
+    // are laid out as the frame buffer's.
+    const uint8_t *behind = root->pixels + (part.fb - shadow_fb.bytes);
+    copy_rows(part.fb, behind, bytes, rows, ROW_BYTES);
+  } else {
+    // A plain colour (also a picture window without pixels, and no root:
+    // the background's own bytes).
+    uint8_t rgb[3];
+    colour_to_panel(rgb, win->background);
+    fill_rows(part.fb, bytes, rows, rgb);
   }
-  row_span span;
-  for (int i = 0; i < win->height; ++i) {
-    if (!visible_row(win, i, &span)) continue;
-    size_t n = 3 * static_cast<size_t>(span.to - span.from);
-    if (own != nullptr) {
-      memcpy(span.fb + 3 * span.from, own + 3 * (static_cast<size_t>(i) * win->width + span.from), n);
-    } else if (behind != nullptr) {
-      // The root covers the screen: its row is the frame-buffer row.
-      int r = SCREEN_HEIGHT - 1 - (win->y_last - i);
-      memcpy(span.fb + 3 * span.from, behind + 3 * (static_cast<size_t>(r) * SCREEN_WIDTH + win->x + span.from), n);
-    } else if (win->own_pixels != 0 || (win->background == COLOUR_NONE && root != nullptr)) {
-      // No memory for the panel copy: convert as we go.
-      const window *from = win->own_pixels != 0 ? win : root;
-      for (int j = span.from; j < span.to; ++j) {
-        size_t k = win->own_pixels != 0
-                       ? static_cast<size_t>(i) * win->width + j
-                       : static_cast<size_t>(SCREEN_HEIGHT - 1 - (win->y_last - i)) * SCREEN_WIDTH + win->x + j;
-        colour_to_panel(span.fb + 3 * j, from->pixels[k]);
-      }
-    } else {
-      memcpy(span.fb + 3 * span.from, fill, n);
-    }
-  }
+}
+
+void trace_write(const char *line, size_t length) {
+  if (__fpending(stderr) != 0) fflush(stderr);  // nothing pending, as a rule
+  if (write(STDERR_FILENO, line, length) < 0) return;
 }
 
 void sync_fb() {
@@ -176,7 +253,7 @@ void sync_fb() {
   dev_ioctl(oled_fd, OLED_REQ_AREA, &block[1], 4 * sizeof(int32_t));
   if (dev_ioctl(oled_fd, OLED_REQ_START_LINE, &block[0], sizeof(int32_t)) < 0) fprintf(stderr, "ioctl %m\n");
   if (dev_ioctl_value(oled_fd, OLED_REQ_FRAME_MODE, 1) < 0) fprintf(stderr, "ioctl %m\n");
-  if (dev_write(oled_fd, shadow_fb, FB_BYTES) < 0) fprintf(stderr, "write oled failed: %m\n");
+  if (dev_write(oled_fd, shadow_fb.bytes, FB_BYTES) < 0) fprintf(stderr, "write oled failed: %m\n");
 }
 
 int set_oled_default(int fd) {

@@ -73,12 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
 
   for (window *win : {get_root(), get_title_window(), get_vol_window(), get_mute_window(), get_pending_window()}) {
-    size_t count = static_cast<size_t>(win->width) * static_cast<size_t>(win->height);
-    std::vector<colour> before;
-    if (!reads) before.assign(win->pixels, win->pixels + count);
+    size_t bytes = PIXEL_BYTES * static_cast<size_t>(win->width) * static_cast<size_t>(win->height);
+    std::vector<uint8_t> before;
+    if (!reads) before.assign(win->pixels, win->pixels + bytes);
     load_image_to_window(PICTURE, win);
     FUZZ_CHECK(win->image == nullptr && win->image_size == 0);
-    if (!reads) FUZZ_CHECK(memcmp(before.data(), win->pixels, count * sizeof(colour)) == 0);
+    if (!reads) FUZZ_CHECK(memcmp(before.data(), win->pixels, bytes) == 0);
   }
   return 0;
 }

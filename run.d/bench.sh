@@ -11,7 +11,7 @@ EXTRA_HELP+="  bench-instructions [RUNS]
 
 # Instructions per call of function $2 in callgrind's output file $1.
 callgrind_per_call() {
-  callgrind_annotate --inclusive=yes "$1" 2>/dev/null | awk -v fn="$2" '
+  callgrind_annotate --inclusive=yes --threshold=100 "$1" 2>/dev/null | awk -v fn="$2" '
     index($0, fn "()") && !done { gsub(",", "", $1); print $1; done = 1 }'
 }
 

@@ -121,13 +121,30 @@ TEST_F(DisplayTest, AShortPictureIsPaddedWithBlackAndAFailedOneLeavesTheWindow) 
   // Two pixels of eight: the rest becomes black.
   sim::write_file(root->file("/usr/etc/icon/short.bmp"), sim::encode_panel_bmp(2, 1, {0xff0000, 0x0000ff}));
   load_image_to_window("/usr/etc/icon/short.bmp", w);
-  EXPECT_EQ(std::vector<colour>(w->pixels, w->pixels + 8),
-            (std::vector<colour>{0xff0000, 0x0000ff, 0, 0, 0, 0, 0, 0}));
+  std::vector<colour> got;
+  for (int k = 0; k < 8; ++k) got.push_back(window_pixel(w, k));
+  EXPECT_EQ(got, (std::vector<colour>{0xfc0000, 0x0000fc, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(w->image, nullptr);
   CaptureStderr();
   load_image_to_window("/usr/etc/icon/none.bmp", w);
   GetCapturedStderr();
-  EXPECT_EQ(w->pixels[0], 0xff0000);
+  EXPECT_EQ(window_pixel(w, 0), 0xfc0000);
+  destroy_window(w);
+}
+
+// A picture larger than one read, cut inside a pixel past the first read:
+// every whole pixel the file holds is shown, the cut one and the rest black.
+TEST_F(DisplayTest, APictureCutPastItsFirstReadKeepsEveryWholePixel) {
+  constexpr int kWidth = 100, kHeight = 10, kHeld = 700;  // pixels the file holds whole
+  std::vector<uint32_t> colours(kWidth * kHeight);
+  for (size_t k = 0; k < colours.size(); ++k) colours[k] = static_cast<uint32_t>(k * 0x040404) & 0xfcfcfc;
+  std::vector<uint8_t> bytes = sim::encode_panel_bmp(kWidth, kHeight, colours);
+  bytes.resize(54 + 3 * kHeld + 2);  // and two bytes of the next pixel
+  sim::write_file(root->file("/usr/etc/icon/cut.bmp"), bytes);
+  window *w = create_window(0, 0, kWidth, kHeight, 0x123456, 0, nullptr, "t", 0, 0);
+  load_image_to_window("/usr/etc/icon/cut.bmp", w);
+  for (int k = 0; k < kWidth * kHeight; ++k)
+    ASSERT_EQ(window_pixel(w, k), k < kHeld ? static_cast<colour>(colours[k]) : 0) << "pixel " << k;
   destroy_window(w);
 }
 

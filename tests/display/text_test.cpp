@@ -44,7 +44,7 @@ class LinesTest : public ::testing::Test {
   void SetUp() override {
     root = create_window(0, 0, 160, 128, COLOUR_NONE, COLOUR_NONE, nullptr, "root", 0, 0);
     set_root(root);
-    for (int k = 0; k < 160 * 128; ++k) root->pixels[k] = kRoot;
+    for (int k = 0; k < 160 * 128; ++k) window_set_pixel(root, k, kRoot);
     clear_window(root);
     clear_lines(lines);
   }
@@ -123,7 +123,7 @@ TEST_F(LinesTest, AListEndsAtItsFirstEmptyEntry) {
 
 TEST_F(LinesTest, TextOverAPictureTakesItsBackgroundFromThePicture) {
   window *title = create_window(0, 110, 160, 18, COLOUR_NONE, 0, nullptr, "title", 0, 1);
-  for (int k = 0; k < 160 * 18; ++k) title->pixels[k] = (k % 160) << 2;
+  for (int k = 0; k < 160 * 18; ++k) window_set_pixel(title, k, (k % 160) << 2);
   set(0, "Hi", middle_font);
   draw_lines_in_window(lines, title);
   Frame expected;
@@ -143,7 +143,7 @@ TEST_F(LinesTest, ASetBitTakesTheCellsForegroundEvenWhenTransparent) {
     for (int j = 0; j < 8; ++j) {
       colour want = glyph_bit(middle_font, 'A', i, j) ? COLOUR_NONE : static_cast<colour>(kRoot);
       set_bits += glyph_bit(middle_font, 'A', i, j);
-      EXPECT_EQ(cell->pixels[i * 8 + j], want) << i << "," << j;
+      EXPECT_EQ(window_pixel(cell, i * 8 + j), shown_colour(want)) << i << "," << j;
     }
   EXPECT_GT(set_bits, 0);
   destroy_window(cell);

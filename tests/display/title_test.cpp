@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/ac_window.h"
+#include "display/bmp.h"
 #include "display/text_lines.h"
 #include "display/title.h"
 #include "tests/support/display_fixture.h"
@@ -57,7 +58,16 @@ INSTANTIATE_TEST_SUITE_P(
                   [](sim::DeviceRoot &r) { uitest::write_plain_picture(r, "title.bmp", 160, 18, 0x20a040); }, "305",
                   0x20a040, 0},
         TitleCase{"Ink", [](sim::DeviceRoot &) { get_title_window()->foreground = 0xffffff; }, "305", kTitleColour,
-                  0xffffff}),
+                  0xffffff},
+        // The file is as before, but the window's pixels were loaded from
+        // another picture since: they are made from the file again, also
+        // for a bar that is drawn anew.
+        TitleCase{"WindowLoadedElsewhere",
+                  [](sim::DeviceRoot &r) {
+                    load_image_to_window("/usr/etc/icon/wallpaper.bmp", get_title_window());
+                    r.set_syscfg({{"SIP_LOCAL_PHONE_NUM", "4711"}});
+                  },
+                  "4711", kTitleColour, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

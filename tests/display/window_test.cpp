@@ -40,7 +40,7 @@ TEST(WindowColourTest, ColoursBecomeSixBitComponents) {
 TEST(WindowTest, PixelsLandRowByRowFromTheTop) {
   window *w = create_window(10, 0, 2, 2, 0, 0, nullptr, "t", 0, 0);
   const colour p[4] = {0x040000, 0x080000, 0x0c0000, 0x100000};
-  memcpy(w->pixels, p, sizeof(p));
+  for (int k = 0; k < 4; ++k) window_set_pixel(w, k, p[k]);
   show_window(w);
   destroy_window(w);
   // Window row 0 is its top row (screen row 1, frame-buffer row 126).
@@ -111,7 +111,7 @@ TEST(WindowTest, NegativeColoursInheritFromTheParentOnlyWhenAsked) {
     window *w = create_window(0, 0, 2, 2, c.background, -1, c.with_parent ? parent : nullptr, "w", c.inherit, 0);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->background, c.want) << c.name;
-    EXPECT_EQ(w->pixels[3], c.want) << c.name;  // filled with the resolved background
+    EXPECT_EQ(window_pixel(w, 3), shown_colour(c.want)) << c.name;  // filled with the resolved background
     EXPECT_EQ(w->foreground, c.inherit && c.with_parent ? 0x123456 : -1) << c.name;
     destroy_window(w);
   }
@@ -123,7 +123,7 @@ class ClearWindowTest : public ::testing::Test {
   void SetUp() override {
     root = create_window(0, 0, 160, 128, COLOUR_NONE, COLOUR_NONE, nullptr, "root", 0, 0);
     set_root(root);
-    for (int k = 0; k < 160 * 128; ++k) root->pixels[k] = (k % 160) << 2 | (k / 160) << 10;  // a gradient
+    for (int k = 0; k < 160 * 128; ++k) window_set_pixel(root, k, (k % 160) << 2 | (k / 160) << 10);  // a gradient
   }
   void TearDown() override {
     destroy_window(root);
@@ -143,14 +143,14 @@ TEST_F(ClearWindowTest, ATransparentWindowShowsWhiteButClearsToTheRootPicture) {
   clear_window(w);
   Frame expected;
   for (int y = 40; y <= 49; ++y)
-    for (int x = 30; x <= 49; ++x) expected.fill(x, x, y, y, root->pixels[(127 - y) * 160 + x]);
+    for (int x = 30; x <= 49; ++x) expected.fill(x, x, y, y, window_pixel(root, (127 - y) * 160 + x));
   EXPECT_TRUE(SameFrame(fb(), expected));
   destroy_window(w);
 }
 
 TEST_F(ClearWindowTest, AWindowWithItsOwnPictureClearsToItTheSameWayUp) {
   window *w = create_window(0, 100, 4, 3, COLOUR_NONE, 0, nullptr, "t", 0, 1);
-  for (int k = 0; k < 12; ++k) w->pixels[k] = (k + 1) << 18;
+  for (int k = 0; k < 12; ++k) window_set_pixel(w, k, (k + 1) << 18);
   show_window(w);
   std::vector<uint8_t> shown = fb();
   clear_shadow_fb();
@@ -161,7 +161,7 @@ TEST_F(ClearWindowTest, AWindowWithItsOwnPictureClearsToItTheSameWayUp) {
 
 TEST_F(ClearWindowTest, APlainBackgroundClearsToItsColour) {
   window *w = create_window(5, 5, 3, 3, 0x654321, 0, nullptr, "t", 0, 0);
-  w->pixels[0] = 0xffffff;  // not what clear_window paints
+  window_set_pixel(w, 0, 0xffffff);  // not what clear_window paints
   clear_window(w);
   Frame expected;
   expected.fill(5, 7, 5, 7, 0x654321);
