@@ -14,11 +14,10 @@
 namespace {
 
 int notify_height = 0;          // height of the notification band drawn last
-// The three lists, in memory taken when the process starts; with none to
-// take, nothing is parsed or drawn.
+// The three lists, in memory taken when the process starts and kept for its
+// life; with none to take, nothing is parsed or drawn.
 struct line_store {
   text_line *lists = static_cast<text_line *>(calloc(3 * LINE_LIST, sizeof(text_line)));
-  ~line_store() { free(lists); }
 };
 
 line_store store;

@@ -34,11 +34,12 @@ inline void ink_row(uint8_t *p, unsigned bits, uint16_t rg, uint8_t b) {
 }
 
 // The set bits of a glyph of width W, `height` rows, into the frame buffer
-// from its top row at `row`.
+// from its top row at `row`. A row per loop turn: four per turn saved under
+// 2 % of a text screen's instructions and cost 4 kB of the ARM server.
 template <int W>
 void ink_glyph(const unsigned char *glyph, int height, uint8_t *row, uint16_t rg, uint8_t b) {
   constexpr int BYTES = (W + 7) / 8;
-#pragma GCC unroll 4
+#pragma GCC unroll 1
   for (int i = 0; i < height; ++i, glyph += BYTES, row += ROW_BYTES) {
     unsigned bits = static_cast<unsigned>(glyph[0]) << 8;
     if constexpr (BYTES > 1) bits |= glyph[1];
@@ -74,11 +75,10 @@ struct ink_rows {
   glyph_span *rows;  // 256 entries (owned)
 };
 
+// The tables live as long as the process, with no destructor: a static
+// object's destructor is registered through the C++ library on ARM.
 struct ink_rows_tables {
   ink_rows fonts[3] = {};
-  ~ink_rows_tables() {
-    for (ink_rows &t : fonts) free(t.rows);
-  }
 };
 
 ink_rows_tables ink_tables;

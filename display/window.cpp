@@ -16,7 +16,8 @@ namespace {
 constexpr size_t ROW_BYTES = 3 * SCREEN_WIDTH;
 
 // The panel's frame, rows from the top: memory taken when the process
-// starts and released when it ends, zero (black) at start.
+// starts, zero (black) at start, kept for its life (no destructor: a static
+// object's destructor is registered through the C++ library on ARM).
 struct frame_buffer {
   uint8_t *bytes = static_cast<uint8_t *>(calloc(FB_BYTES, 1));
   // Rows are copied at most this many bytes at a time: blocks of eight
@@ -25,7 +26,6 @@ struct frame_buffer {
   // to the C library).
   size_t copy_block = 8 * ROW_BYTES;
   size_t set_block = 4 * ROW_BYTES;  // the same for rows set to one byte
-  ~frame_buffer() { free(bytes); }
 };
 
 frame_buffer shadow_fb;

@@ -44,6 +44,7 @@ struct dev_state {
   dev_kind kind;          // DEV_PLAIN, DEV_VIRTUAL or DEV_IMAGE
   bool broken;            // virtual: the last request went unanswered; reconnect first
   bool reported;          // virtual: a failed reconnection was logged (once per episode)
+  int timeout_ms;         // virtual: the request time limit, read once at open
   char path[sizeof(sockaddr_un::sun_path)];  // virtual: the socket's resolved path, to reconnect
 };
 
@@ -212,7 +213,7 @@ int vdev_call(int fd, uint32_t op, uint32_t request, const void *data, size_t le
   vdev_request_header head{op, request, static_cast<uint32_t>(len)};
   iovec iov[2] = {{&head, sizeof(head)}, {const_cast<void *>(data), len}};
   vdev_reply reply{};
-  const int limit = reply_timeout_ms();
+  const int limit = s.timeout_ms;
   const int64_t deadline = now_ms() + limit;
   if (!send_all(fd, iov, len > 0 ? 2 : 1, deadline) ||
       !recv_all(fd, &reply, sizeof(reply), deadline)) {
@@ -281,6 +282,9 @@ int tracked(int fd, dev_kind kind, const char *path) {
     return -1;
   }
   s->kind = kind;
+  // Read here rather than per request: the environment is looked up by a
+  // linear search, and a frame is several requests.
+  if (kind == DEV_VIRTUAL) s->timeout_ms = reply_timeout_ms();
   // A virtual device's path fits: it was connected to through a socket address.
   if (path != nullptr) memcpy(s->path, path, std::min(strlen(path) + 1, sizeof(s->path)));
   s->path[sizeof(s->path) - 1] = '\0';

@@ -23,8 +23,8 @@
 // under a second; a device that has not answered by then is wedged. The
 // request then fails with EIO after a log line, and the connection is made
 // anew on the descriptor's next request, so a device process that died and
-// came back is served again. UISVR_VDEV_TIMEOUT_MS (1 to 600000) overrides
-// it, for tests of a wedged device.
+// came back is served again. UISVR_VDEV_TIMEOUT_MS (1 to 600000), as it is
+// when the device is opened, overrides it, for tests of a wedged device.
 constexpr int VDEV_REPLY_TIMEOUT_MS = 5000;
 
 // The path of the terminal's absolute `path` on this machine, into `out` of
