@@ -2,8 +2,8 @@
 # check_link.sh NM READELF PROGRAM STATIC_LIBC_PARTS: fails, naming the
 # symbols, when the server program takes anything of the C++ library (its
 # exception support, lock-guarded statics, terminate, destructors of static
-# objects (registered through __cxa_atexit, which on ARM is the C++ library's
-# __aeabi_atexit), any versioned reference
+# objects (a reference to __cxa_atexit, the C library's in a dynamic program,
+# or the C++ library's __aeabi_atexit on ARM), any versioned reference
 # to the shared library, or a dependency on it), or, for a server with its own
 # C library parts (ON), glibc's allocator or assertion message. READELF "-"
 # leaves out the dependency check (a sanitized build: its runtime needs the
@@ -12,7 +12,9 @@
 # dynamic one.
 set -euo pipefail
 nm_tool=$1 readelf_tool=$2 program=$3 own_parts=$4
-symbols=$("$nm_tool" "$program" 2>/dev/null | awk '{ print $NF }')
+# Every symbol, and __cxa_atexit only where it is referenced: a static C
+# library defines it for atexit().
+symbols=$("$nm_tool" "$program" 2>/dev/null | awk '$NF !~ /^__cxa_atexit(@|$)/ || $(NF-1) == "U" { print $NF }')
 patterns='^(__cxa_throw|__cxa_begin_catch|__gxx_personality_v0|__cxa_guard_acquire|__cxa_atexit|__aeabi_atexit|_ZSt9terminatev)(@.*)?$|@(GLIBCXX|CXXABI)_'
 if [ "$own_parts" = ON ]; then
   patterns+='|^(__libc_malloc|__assert_fail_base)$'
