@@ -33,8 +33,9 @@ set(ENV{PKG_CONFIG_PATH} "")
 
 # Each function and object in a section of its own, so that the linker drops
 # what nothing uses: 8 % off the stripped server, mostly from the static C
-# library. (-Os instead of -O2 saves under 1 % more, so the build types keep
-# their optimisation; -O3, that of Release, trips GCC 12's false -Wrestrict
+# library. (-Os instead of -O2 saves 4 kB more but triples the instructions
+# of drawing a screen, measured on the host, so the build types keep their
+# optimisation; -O3, that of Release, trips GCC 12's false -Wrestrict
 # warnings in std::string.)
 #
 # Thumb code: 16 % smaller than ARM code at the same -O2 (63 kB against 76 kB
