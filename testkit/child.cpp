@@ -1,5 +1,7 @@
 #include "testkit/child.h"
 
+#include "sim/exec_args.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,35 +13,10 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-#include <string_view>
-
-extern char **environ;
 
 namespace uisvr::testkit::detail {
 
 namespace {
-
-// This process's environment with `env` set on top of it.
-std::vector<std::string> environment_with(const std::vector<std::string> &env) {
-  std::vector<std::string> out;
-  for (char **e = environ; *e != nullptr; ++e) {
-    std::string_view var(*e);
-    bool replaced = false;
-    for (const std::string &add : env)
-      if (var.substr(0, var.find('=') + 1) == std::string_view(add).substr(0, add.find('=') + 1))
-        replaced = true;
-    if (!replaced) out.emplace_back(var);
-  }
-  out.insert(out.end(), env.begin(), env.end());
-  return out;
-}
-
-std::vector<char *> pointers(std::vector<std::string> &strings) {
-  std::vector<char *> out;
-  for (std::string &s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
-}
 
 // After the fork: only async-signal-safe calls. An exec failure is told to
 // the parent as its errno through `report`, which closes on a good exec.
@@ -72,11 +49,11 @@ void Child::start(const std::string &path, const std::vector<std::string> &args,
                   const std::vector<std::string> &env, const std::string &log_path) {
   if (pid_ > 0) throw std::logic_error("a child is running already: " + path);
   // Everything the child needs is built before the fork.
-  std::vector<std::string> environment = environment_with(env);
-  std::vector<char *> envp = pointers(environment);
+  std::vector<std::string> environment = sim::environment_with(env);
+  std::vector<char *> envp = sim::exec_pointers(environment);
   std::vector<std::string> argv_strings{path};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char *> argv = pointers(argv_strings);
+  std::vector<char *> argv = sim::exec_pointers(argv_strings);
 
   sim::UniqueFd log_fd(open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
   if (!log_fd) throw std::runtime_error("cannot open " + log_path + ": " + strerror(errno));

@@ -70,7 +70,7 @@ bool number_param(const Request &req, Response &res, const char *name, int64_t m
 
 std::string key_list() {
   std::string names;
-  for (const KeyName &k : key_names()) names += (names.empty() ? "" : " ") + std::string(k.name);
+  for (const sim::KeyName &k : sim::key_names()) names += (names.empty() ? "" : " ") + std::string(k.name);
   return names;
 }
 

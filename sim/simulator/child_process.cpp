@@ -1,5 +1,7 @@
 #include "sim/simulator/child_process.h"
 
+#include "sim/exec_args.h"
+
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -8,9 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string_view>
-
-extern char **environ;
 
 namespace simulator {
 
@@ -22,24 +21,11 @@ bool ChildProcess::start(const std::string &path, const std::vector<std::string>
                          const std::vector<std::string> &env, int output_fd) {
   // Everything the child needs is built before the fork: after it, only
   // async-signal-safe calls are allowed in a threaded program.
-  std::vector<std::string> environment;
-  for (char **e = environ; *e != nullptr; ++e) {
-    std::string_view var(*e);
-    bool replaced = false;
-    for (const std::string &add : env)
-      if (var.substr(0, var.find('=') + 1) == std::string_view(add).substr(0, add.find('=') + 1))
-        replaced = true;
-    if (!replaced) environment.emplace_back(var);
-  }
-  environment.insert(environment.end(), env.begin(), env.end());
-  std::vector<char *> envp;
-  for (std::string &e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<std::string> environment = sim::environment_with(env);
+  std::vector<char *> envp = sim::exec_pointers(environment);
   std::vector<std::string> argv_strings{path};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char *> argv;
-  for (std::string &a : argv_strings) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char *> argv = sim::exec_pointers(argv_strings);
 
   const pid_t parent = getpid();
   pid_t pid = fork();

@@ -48,7 +48,7 @@ TEST(AutomationPiecesTest, KeysAreNamedCaseInsensitiveOrGivenByTheirPressCode) {
   // map are named.
   std::set<std::string> names;
   std::set<uint8_t> codes;
-  for (const simulator::KeyName &k : simulator::key_names()) {
+  for (const sim::KeyName &k : sim::key_names()) {
     EXPECT_TRUE(names.insert(k.name).second) << k.name << " twice";
     EXPECT_EQ(k.code & 0x80, 0) << k.name;
     codes.insert(k.code);
