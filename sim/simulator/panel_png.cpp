@@ -5,16 +5,14 @@
 #include <png.h>
 
 #include "sim/virtual_panel.h"
+#include "tools/picture.h"
 
 namespace simulator {
 
 std::string frame_png(const std::vector<uint8_t> &frame) {
   if (frame.size() != sim::panel_frame_bytes) return {};
   std::vector<uint8_t> rgb(frame.size());
-  for (size_t i = 0; i < frame.size(); ++i) {
-    const uint8_t v = frame[i] & 63;
-    rgb[i] = static_cast<uint8_t>(v << 2 | v >> 4);
-  }
+  for (size_t i = 0; i < frame.size(); ++i) rgb[i] = static_cast<uint8_t>(pic::expand6(frame[i]));
   png_image img{};
   img.version = PNG_IMAGE_VERSION;
   img.width = sim::panel_width;
