@@ -1,8 +1,6 @@
 // The kit's end of the server's manual clock: a Unix stream socket that the
 // kit listens on and names to the server in UISVR_CLOCK_SOCKET. The server
-// connects at start; each request is 8 bytes, the milliseconds to advance,
-// answered by 8 bytes, the server's timer clock since its start (both
-// little-endian int64; -1 answers a request out of range).
+// connects at start; the requests are those of sim/clock_request.h.
 #pragma once
 
 #include <chrono>

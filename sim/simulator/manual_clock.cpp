@@ -9,6 +9,8 @@
 #include <cstring>
 #include <exception>
 
+#include "sim/clock_request.h"
+
 namespace simulator {
 
 namespace {
@@ -16,22 +18,6 @@ namespace {
 int remaining_ms(std::chrono::steady_clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-// Reads exactly 8 bytes before the deadline; false on end, error or timeout.
-bool read8(int fd, unsigned char *out, std::chrono::steady_clock::time_point deadline) {
-  size_t have = 0;
-  while (have < 8) {
-    pollfd p{fd, POLLIN, 0};
-    const int ready = poll(&p, 1, remaining_ms(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
-    ssize_t n = read(fd, out + have, 8 - have);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    have += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // A connection whose server has ended reads as end of file at once: the
@@ -88,17 +74,13 @@ int64_t ManualClock::request(int64_t ms, std::chrono::milliseconds wait, std::st
     *error = "no server has connected to the clock socket";
     return -1;
   }
-  unsigned char buf[8];
-  for (int i = 0; i < 8; ++i) buf[i] = static_cast<unsigned char>(static_cast<uint64_t>(ms) >> (8 * i));
-  if (peer_gone(conn_.get()) || !sim::send_all(conn_.get(), buf, sizeof buf) ||
-      !read8(conn_.get(), buf, std::chrono::steady_clock::now() + wait)) {
+  int64_t now = -1;
+  if (peer_gone(conn_.get()) ||
+      sim::clock_request(conn_.get(), ms, std::chrono::steady_clock::now() + wait, &now) != sim::CLOCK_ANSWERED) {
     conn_.reset();
     *error = "the server's clock connection ended or did not answer";
     return -1;
   }
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = v << 8 | buf[i];
-  const auto now = static_cast<int64_t>(v);
   if (now < 0) *error = "the server refused to advance its clock by " + std::to_string(ms) + " ms";
   return now;
 }
