@@ -20,13 +20,13 @@ mkdir -p "$tmp/sim"
 # CASE: the file changed, the line added at its end, and the message expected.
 case $case in
   above) file=display/window.cpp; add='#include "keypad/keymap.h"'
-         want='includes keypad/keymap.h, of layer 8 (keypad/), above its own layer 5 (display/)' ;;
+         want='includes keypad/keymap.h, of layer 9 (keypad/), above its own layer 6 (display/)' ;;
   internal) file=keypad/keymap.cpp; add='#include "runtime/clock.h"'
             want='includes runtime/clock.h, internal to runtime/' ;;
   outside) file=core/uiconn.cpp; add='#include "sim/device_root.h"'
            want='includes sim/device_root.h: sim/ is not a layer of the server' ;;
   link) file=power/CMakeLists.txt; add='target_link_libraries(uisvr_power PUBLIC uisvr_keypad)'
-        want='uisvr_power links uisvr_keypad, which is not a layer below 6 (power/)' ;;
+        want='uisvr_power links uisvr_keypad, which is not a layer below 7 (power/)' ;;
   *) echo "unknown case $case" >&2; exit 2 ;;
 esac
 printf '%s\n' "$add" >>"$tmp/$file"
