@@ -3,7 +3,8 @@
 # kernel's header on this machine:
 #   bash board/key_names.sh > board/key_names.cpp
 # Only the names are taken; their values come from the header at compile
-# time, so a name that a target's header lacks fails the build there.
+# time, and a name that an older header (a cross sysroot's) lacks is left
+# out there.
 set -euo pipefail
 header=${1:-/usr/include/linux/input-event-codes.h}
 cat <<'HEAD'
@@ -22,7 +23,7 @@ HEAD
 # limits and the markers left out.
 grep -E '^#define (KEY|BTN)_[A-Z0-9_]+[[:space:]]+(0x[0-9a-fA-F]+|[0-9]+|(KEY|BTN)_[A-Z0-9_]+)' "$header" |
   awk '{print $2}' | grep -Ev '^KEY_(MIN_INTERESTING|MAX|CNT|RESERVED)$' |
-  awk '{ printf "    K(%s),\n", $1 }'
+  awk '{ printf "#ifdef %s\n    K(%s),\n#endif\n", $1, $1 }'
 cat <<'TAIL'
 };
 
