@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "board/terminal.h"
 #include "core/log.h"
@@ -17,10 +18,28 @@
 namespace {
 
 constexpr const char *MODULE = "board";
-constexpr size_t PATH_MAX_BYTES = 255;
 
 board the_board;
 bool chosen = false;
+
+#ifdef UISVR_NO_STANDARD_DEVICES
+
+// A build with the terminal's devices only (its own firmware): a setting
+// for another device is said once, and the terminal's is used.
+void choose() {
+  terminal_panel(&the_board);
+  terminal_keys(&the_board);
+  terminal_backlight(&the_board);
+  for (const char *variable : {"UISVR_PANEL", "UISVR_KEYS", "UISVR_BACKLIGHT"}) {
+    const char *value = getenv(variable);
+    if (value != nullptr && value[0] != '\0')
+      SVR_LOG(MODULE, LOG_FAILED, "%s: this server is built without the standard devices", variable);
+  }
+}
+
+#else
+
+constexpr size_t PATH_MAX_BYTES = 255;
 
 // A device that cannot be had: every call fails, as a missing node does.
 int no_open() {
@@ -60,10 +79,6 @@ const char *setting(const char *variable, const char *kind, bool *bad) {
     why = "not an absolute path";
   else if (strlen(path) > PATH_MAX_BYTES)
     why = "path too long";
-#ifdef UISVR_NO_STANDARD_DEVICES
-  else
-    why = "this server is built without the standard devices";
-#endif
   if (why == nullptr) return path;
   SVR_LOG(MODULE, LOG_FAILED, "%s=\"%.*s\": %s (expected %s:PATH)", variable, 300, value, why, kind);
   *bad = true;
@@ -90,18 +105,14 @@ void choose() {
   }
   const char *backlight = setting("UISVR_BACKLIGHT", "sysfs", &bad);
   if (bad) the_board.backlight = no_backlight;
-#ifndef UISVR_NO_STANDARD_DEVICES
   static fbdev_backlight panel_backlight;
   if (backlight != nullptr) sysfs_backlight(&the_board, backlight, panel != nullptr ? &panel_backlight : nullptr);
   if (panel != nullptr) fbdev_panel(&the_board, panel, backlight != nullptr ? &panel_backlight : nullptr);
   const char *keymap = getenv("UISVR_KEYMAP");
   if (keys != nullptr) evdev_keys(&the_board, keys, keymap != nullptr && keymap[0] != '\0' ? keymap : nullptr);
-#else
-  (void)panel;
-  (void)keys;
-  (void)backlight;
-#endif
 }
+
+#endif
 
 }  // namespace
 

@@ -63,6 +63,14 @@ struct board {
   int (*backlight)(uint8_t on);
 };
 
+// Whether this build has the standard devices (UISVR_STANDARD_DEVICES):
+// without them, no keys device ever comes back (keys_lost is null).
+#ifdef UISVR_NO_STANDARD_DEVICES
+constexpr bool BOARD_STANDARD_DEVICES = false;
+#else
+constexpr bool BOARD_STANDARD_DEVICES = true;
+#endif
+
 // The devices of this process, chosen from the environment at the first
 // call and kept.
 const board *get_board();

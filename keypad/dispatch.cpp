@@ -79,7 +79,7 @@ void keys_retry(void *context) {
 void keys_ended(uisvr_ctx *ctx) {
   unregister_sock(ctx->kbd_fd, ctx, uisvr_keypad_callback);
   const board *devices = get_board();
-  if (devices->keys_lost == nullptr) {
+  if (!BOARD_STANDARD_DEVICES || devices->keys_lost == nullptr) {
     SVR_LOG(MODULE, LOG_SYSERR, "keypad device closed");
     return;
   }
@@ -104,7 +104,7 @@ void uisvr_keypad_callback(void *context, int events) {
   uint8_t scan;
   ssize_t n = devices->keys_read(ctx->kbd_fd, &scan);
   if (n < 0) {
-    if (errno == ENODEV && devices->keys_lost != nullptr) {
+    if (BOARD_STANDARD_DEVICES && errno == ENODEV && devices->keys_lost != nullptr) {
       keys_ended(ctx);
       return;
     }
