@@ -20,9 +20,11 @@ struct key_map {
   uint8_t press[KEYMAP_CODES];
 };
 
+// A key's name and code; the name held in the record, so that the table
+// needs no relocation and stays in read-only memory.
 struct key_name {
-  const char *name;
-  int code;
+  char name[30];
+  uint16_t code;
 };
 extern const key_name KEY_NAMES[];
 extern const size_t KEY_NAME_COUNT;
