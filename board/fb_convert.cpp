@@ -60,7 +60,8 @@ const char *fb_make_plan(const fb_format &format, bool dim, fb_plan *plan) {
   if (bits != 16 && bits != 24 && bits != 32) return "only 16, 24 and 32 bits a pixel are supported";
   if (!fits(format.red, bits) || !fits(format.green, bits) || !fits(format.blue, bits))
     return "a colour component lies outside its pixel";
-  if (format.line_length < format.xres * (bits / 8)) return "its lines are shorter than its visible area";
+  // In 64 bits: a driver's nonsense must not wrap around into a pass.
+  if (format.line_length < static_cast<uint64_t>(format.xres) * (bits / 8)) return "its lines are shorter than its visible area";
   uint32_t sx = format.xres / FRAME_WIDTH, sy = format.yres / FRAME_HEIGHT;
   plan->scale = sx < sy ? sx : sy;
   plan->left = (format.xres - plan->scale * FRAME_WIDTH) / 2;

@@ -97,8 +97,11 @@ int fbdev_open() {
     why = "not a packed true-colour frame buffer";
   if (why == nullptr) why = fb_make_plan(format, false, &fb.bright);
   if (why == nullptr) fb_make_plan(format, true, &fb.dim);
-  size_t offset = static_cast<size_t>(var.yoffset) * fix.line_length + var.xoffset * (var.bits_per_pixel / 8);
-  size_t needed = offset + static_cast<size_t>(var.yres) * fix.line_length;
+  // The visible area must lie inside the memory (in 64 bits, so that a
+  // driver's nonsense cannot wrap around).
+  uint64_t offset = static_cast<uint64_t>(var.yoffset) * fix.line_length +
+                    static_cast<uint64_t>(var.xoffset) * (var.bits_per_pixel / 8);
+  uint64_t needed = offset + static_cast<uint64_t>(var.yres) * fix.line_length;
   if (why == nullptr && fix.smem_len < needed) why = "its memory is smaller than its visible area";
   if (why != nullptr) {
     SVR_LOG(MODULE, LOG_FAILED, "%s: %ux%u, %u bits a pixel: %s", fb.path, var.xres, var.yres, var.bits_per_pixel, why);
