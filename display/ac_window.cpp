@@ -7,6 +7,7 @@
 #include "display/bmp.h"
 #include "display/markup.h"
 #include "display/window.h"
+#include "platform/log_write.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void oled_refresh(uisvr_ctx *ctx) {
   uiconn_rec *conn = ctx->fg_conn;
   if (conn != nullptr) show_string(conn->text, conn->input, mode_is_full_screen(conn->mode) ? 1 : 0);
   if (show_vol_state >= 0) {
-    fputs("oled_refresh(): show vol icon\n", stderr);
+    log_text(STDERR_FILENO, "oled_refresh(): show vol icon\n");
     show_vol_icon(show_vol_state & 0xff);
   }
   SYNC_FB_TRACE("ac_window", "oled_refresh");

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/log_write.h"
+
 constexpr int SCREEN_WIDTH = 160;
 constexpr int SCREEN_HEIGHT = 128;
 constexpr int FB_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT * 3;  // 61440
@@ -152,21 +154,13 @@ void sync_fb();
 
 // The trace line before a frame, "MODULE:FUNCTION:LINE: sync fb" on standard
 // error (a fixed text that clients' logs are matched on), one constant
-// string written straight to the descriptor: everything the server prints
-// on standard error is whole lines, so stdio holds nothing of it to come
-// first. The markup code keeps the module name "window" from when it was
-// part of the window code.
+// string handed whole to the server's output (platform/log_write.h). The
+// markup code keeps the module name "window" from when it was part of the
+// window code.
 #define SYNC_FB_TRACE(module, function) \
-  trace_line(module ":" function ":" UISVR_LINE_TEXT(__LINE__) ": sync fb\n")
+  log_text(STDERR_FILENO, module ":" function ":" UISVR_LINE_TEXT(__LINE__) ": sync fb\n")
 #define UISVR_LINE_TEXT(line) UISVR_LINE_DIGITS(line)
 #define UISVR_LINE_DIGITS(line) #line
-
-// Writes a constant line (ending in a newline) to standard error.
-void trace_write(const char *line, size_t length);
-template <size_t N>
-inline void trace_line(const char (&line)[N]) {
-  trace_write(line, N - 1);
-}
 
 // The panel's default window, before the first frame; always 0.
 int set_oled_default(int fd);
