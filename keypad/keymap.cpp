@@ -1,5 +1,6 @@
 // The keypad map of the terminal's three-column keypad.
 #include "keypad/keymap.h"
+#include "keypad/keymap_state.h"
 
 #include <cstdio>
 

@@ -1,6 +1,7 @@
 // Device access layer: plain system calls, plus the virtual devices and the
 // fixed-size partition images of a PC device root.
 #include "platform/device.h"
+#include "platform/device_faults.h"
 
 #include <fcntl.h>
 #include <poll.h>
