@@ -6,6 +6,7 @@
 
 #include "display/bmp.h"
 #include "display/markup.h"
+#include "display/title.h"
 #include "display/window.h"
 #include "platform/log_write.h"
 

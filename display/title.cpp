@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/ac_window.h"
 #include "display/bmp.h"
 #include "display/text_lines.h"
 #include "core/log.h"
