@@ -1,5 +1,6 @@
 // Debug log calls of the server: the level, the calling function, the source
-// module and the line go with every message.
+// module and the line go with every message. A text printed as it stands,
+// without them, is log_print's (platform/log_write.h).
 #pragma once
 
 #include "runtime/runtime.h"
