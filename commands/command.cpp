@@ -9,7 +9,6 @@
 #include <strings.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 

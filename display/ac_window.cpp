@@ -1,6 +1,5 @@
 #include "display/ac_window.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,7 +7,6 @@
 #include "display/markup.h"
 #include "display/title.h"
 #include "display/window.h"
-#include "platform/log_write.h"
 
 namespace {
 

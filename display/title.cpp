@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "display/bmp.h"
+#include "display/window.h"
 #include "display/text_lines.h"
 #include "core/log.h"
 #include "platform/device.h"

@@ -1,6 +1,5 @@
 #include "keypad/textentry.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "display/ac_window.h"

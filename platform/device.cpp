@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -33,8 +32,7 @@
 
 namespace {
 
-// What a descriptor opened here refers to; descriptors not opened here are
-// plain.
+// What a descriptor opened here refers to; one not opened here is plain.
 enum dev_kind : unsigned char {
   DEV_PLAIN = 0,    // a real device node: plain system calls
   DEV_VIRTUAL = 1,  // a virtual device behind a Unix stream socket
