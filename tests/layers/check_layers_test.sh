@@ -21,11 +21,11 @@ mkdir -p "$tmp/sim" "$tmp/client/include/uisvr"
 # CASE: the file changed, the line added at its end, and the message expected.
 case $case in
   above) file=display/window.cpp; add='#include "keypad/keymap.h"'
-         want='includes keypad/keymap.h, of layer 8 (keypad/), above its own layer 5 (display/)' ;;
+         want='includes keypad/keymap.h, of layer 9 (keypad/), above its own layer 6 (display/)' ;;
   angle) file=power/bl.cpp; add='#include <commands/command.h>'
-         want='includes <commands/command.h>, of layer 9 (commands/), above its own layer 6 (power/)' ;;
+         want='includes <commands/command.h>, of layer 10 (commands/), above its own layer 7 (power/)' ;;
   relative) file=store/registry.cpp; add='#include "../display/window.h"'
-            want='includes ../display/window.h (display/window.h), of layer 5 (display/), above its own layer 2 (store/)' ;;
+            want='includes ../display/window.h (display/window.h), of layer 6 (display/), above its own layer 2 (store/)' ;;
   dotted) file=reset/reset.cpp; add='#include "./../platform/vdev_wire.h"'
           want='includes ./../platform/vdev_wire.h (platform/vdev_wire.h), internal to platform/' ;;
   public) file=display/bmp.cpp; add='#include <uisvr/uiclient.h>'
@@ -35,7 +35,7 @@ case $case in
   outside) file=core/uiconn.cpp; add='#include "sim/device_root.h"'
            want='includes sim/device_root.h: sim/ is not a layer of the server' ;;
   link) file=power/CMakeLists.txt; add='target_link_libraries(uisvr_power PUBLIC uisvr_keypad)'
-        want='uisvr_power links uisvr_keypad, which is not a layer below 6 (power/)' ;;
+        want='uisvr_power links uisvr_keypad, which is not a layer below 7 (power/)' ;;
   *) echo "unknown case $case" >&2; exit 2 ;;
 esac
 printf '%s\n' "$add" >>"$tmp/$file"
