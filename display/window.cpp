@@ -1,7 +1,6 @@
 // Windows and the shadow frame buffer.
 #include "display/window.h"
 
-#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -239,11 +238,6 @@ void clear_window(const window *win) {
     colour_to_panel(rgb, win->background);
     fill_rows(part.fb, bytes, rows, rgb);
   }
-}
-
-void trace_write(const char *line, size_t length) {
-  if (__fpending(stderr) != 0) fflush(stderr);  // nothing pending, as a rule
-  if (write(STDERR_FILENO, line, length) < 0) return;
 }
 
 void sync_fb() { get_board()->panel_frame(oled_fd, shadow_fb.bytes); }

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "board/board.h"
+#include "platform/log_write.h"
 
 constexpr int SCREEN_WIDTH = FRAME_WIDTH;
 constexpr int SCREEN_HEIGHT = FRAME_HEIGHT;
@@ -145,21 +146,13 @@ void sync_fb();
 
 // The trace line before a frame, "MODULE:FUNCTION:LINE: sync fb" on standard
 // error (a fixed text that clients' logs are matched on), one constant
-// string written straight to the descriptor: everything the server prints
-// on standard error is whole lines, so stdio holds nothing of it to come
-// first. The markup code keeps the module name "window" from when it was
-// part of the window code.
+// string handed whole to the server's output (platform/log_write.h). The
+// markup code keeps the module name "window" from when it was part of the
+// window code.
 #define SYNC_FB_TRACE(module, function) \
-  trace_line(module ":" function ":" UISVR_LINE_TEXT(__LINE__) ": sync fb\n")
+  log_text(STDERR_FILENO, module ":" function ":" UISVR_LINE_TEXT(__LINE__) ": sync fb\n")
 #define UISVR_LINE_TEXT(line) UISVR_LINE_DIGITS(line)
 #define UISVR_LINE_DIGITS(line) #line
-
-// Writes a constant line (ending in a newline) to standard error.
-void trace_write(const char *line, size_t length);
-template <size_t N>
-inline void trace_line(const char (&line)[N]) {
-  trace_write(line, N - 1);
-}
 
 // The panel's default window, before the first frame; always 0.
 int set_oled_default(int fd);
