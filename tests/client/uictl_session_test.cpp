@@ -143,6 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
 // a few lines: none of its lines is kept once judged. (Kept, they took
 // some 260 MB.)
 TEST_F(ClientUictlTest, AScriptOfAMillionLinesRunsInTheMemoryOfALine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer holds freed memory back: the peak says nothing of what is kept";
+#endif
   const std::string file = root_ + "/long.ui";
   constexpr int LINES = 1000000;
   {
@@ -168,12 +171,12 @@ TEST_F(ClientUictlTest, APipedScriptBeyondTheLimitIsRefused) {
   pid_t writer = fork();
   ASSERT_GE(writer, 0);
   if (writer == 0) {
-    // Valid lines, a few more than the limit holds, then the end.
+    // Lines that are good (long comments), a few more than the limit
+    // holds, then the end.
     close(pipe_fds[0]);
-    std::string chunk;
-    for (int k = 0; k < 4096; ++k) chunk += "wallpaper\n";
-    for (size_t sent = 0; sent <= (size_t(17) << 20); sent += chunk.size())
-      if (write(pipe_fds[1], chunk.data(), chunk.size()) < 0) _exit(0);
+    const std::string line = "wallpaper # " + std::string(60000, 'x') + "\n";
+    for (size_t sent = 0; sent <= (size_t(17) << 20); sent += line.size())
+      if (write(pipe_fds[1], line.data(), line.size()) < 0) _exit(0);
     _exit(0);
   }
   close(pipe_fds[1]);
