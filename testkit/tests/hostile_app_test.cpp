@@ -94,9 +94,22 @@ TEST_F(HostileAppTest, RootsAreMadeUnderTmpdir) {
   }
   EXPECT_FALSE(fs::exists(root)) << root;
   EXPECT_TRUE(fs::is_empty(tmpdir));
-  {
-    ScopedEnv env("TMPDIR", (scratch + "/missing").c_str());
-    EXPECT_THROW(Terminal term, std::runtime_error);
+  struct Case {
+    std::string tmpdir;
+    std::string says;
+  };
+  const Case refused[] = {
+      {scratch + "/missing", "cannot make a device root in " + scratch + "/missing"},
+      {scratch + "/" + std::string(100, 'x'), "is too long for the terminal's sockets"},  // 108 bytes at most
+  };
+  for (const Case &c : refused) {
+    ScopedEnv env("TMPDIR", c.tmpdir.c_str());
+    try {
+      Terminal term;
+      ADD_FAILURE() << "a root in " << term.root();
+    } catch (const std::runtime_error &e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
   }
 }
 
