@@ -185,6 +185,7 @@ bool ManualClock::send_request(int64_t ms, uint64_t *ticket, std::string *error)
   }
   *ticket = next_ticket_++;
   unanswered_.push_back({*ticket, steady_clock::now()});
+  sim::wake(wake_fd_.get());  // its thread watches how long the answer takes
   return true;
 }
 

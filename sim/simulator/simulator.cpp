@@ -35,13 +35,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// For a shell's eval: the text in single quotes, each ' as '\''.
-std::string shell_quoted(const std::string &text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 constexpr auto server_grace = 3000ms;  // SIGTERM to SIGKILL
 constexpr auto demo_grace = 2000ms;
 constexpr int backlight_line = 7;
@@ -78,7 +71,6 @@ class Simulator {
   void on_clock_answering(bool answering);
   int64_t advance_clock(int64_t ms, std::string *error);
   void on_running();
-  void svcctl_lines(const std::string &bytes);
   void read_server_output(int fd);
   void server_line(const std::string &line);
 
@@ -336,7 +328,7 @@ void Simulator::wire_devices() {
 
   root_->svcctl().set_observer([this](const std::string &bytes) {
     hub_.log("svcctl", "received \"" + printable(bytes) + "\"");
-    svcctl_lines(bytes);
+    for (const std::string &line : fifo_lines(bytes)) hub_.add_svcctl_line(line);
     fifo_bytes_ += bytes;  // only ever touched on the controller's thread
     size_t at = fifo_bytes_.find("start reboot");
     if (at != std::string::npos) {
@@ -347,21 +339,6 @@ void Simulator::wire_devices() {
       fifo_bytes_.erase(0, fifo_bytes_.size() - 64);
     }
   });
-}
-
-// The FIFO's bytes as lines for /svcctl: each write ends a line (the server
-// writes one command at a time, with or without a newline), and so does a
-// newline within it; a line is kept as printable() writes it.
-void Simulator::svcctl_lines(const std::string &bytes) {
-  std::string line;
-  for (char c : bytes + "\n") {
-    if (c != '\n') {
-      line += c;
-    } else if (!line.empty()) {
-      hub_.add_svcctl_line(printable(line));
-      line.clear();
-    }
-  }
 }
 
 // A server that has started up and whose pid is known is "running"; true
