@@ -67,15 +67,15 @@ short wanted(const Side &side, const Side &other) {
 
 // After the answer: what the client still sends (the rest of a body
 // refused by its header) is read and dropped until it closes or the time
-// is up, so that its unread bytes do not reset the connection before it
-// has read the answer.
-void linger(int client, std::chrono::steady_clock::time_point until) {
+// is up (or the simulator stops), so that its unread bytes do not reset
+// the connection before it has read the answer.
+void linger(int client, std::chrono::steady_clock::time_point until, int stop_fd) {
   shutdown(client, SHUT_WR);
   char buf[16384];
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    pollfd p{client, POLLIN, 0};
-    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return;
+    pollfd p[2] = {{client, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+    if (left.count() <= 0 || poll(p, 2, static_cast<int>(left.count())) <= 0 || p[1].revents != 0) return;
     const ssize_t n = recv(client, buf, sizeof buf, MSG_DONTWAIT);
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return;
   }
@@ -119,7 +119,7 @@ void relay_request(sim::UniqueFd client, std::string request, const std::string 
       s.out.clear();
     }
   }
-  linger(c.fd, std::min(flush_until, clock::now() + flush_deadline));
+  linger(c.fd, std::min(flush_until, clock::now() + flush_deadline), stop_fd);
 }
 
 }  // namespace simulator
