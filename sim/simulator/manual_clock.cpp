@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "sim/clock_request.h"
+#include "sim/simulator/temp_dir.h"
 
 namespace simulator {
 
@@ -33,12 +34,8 @@ ManualClock::~ManualClock() {
 }
 
 bool ManualClock::listen(std::string *error) {
-  const char *tmp = getenv("TMPDIR");
-  std::string dir = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/uisvr-sim-clock-XXXXXX";
-  if (mkdtemp(dir.data()) == nullptr) {
-    *error = "cannot make a folder for the clock socket (" + dir + "): " + strerror(errno);
-    return false;
-  }
+  const std::string dir = make_temp_dir("uisvr-sim-clock", "the clock socket", error);
+  if (dir.empty()) return false;
   dir_ = dir;
   try {
     listen_fd_ = sim::listen_unix(dir_ + "/clock");

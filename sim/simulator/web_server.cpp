@@ -13,6 +13,7 @@
 #include "sim/simulator/automation.h"
 #include "sim/simulator/http_util.h"
 #include "sim/simulator/manual_clock.h"
+#include "sim/simulator/temp_dir.h"
 #include "sim/simulator/text.h"
 #include "sim/simulator/web_assets.h"
 
@@ -223,12 +224,8 @@ WebServer::~WebServer() { stop(); }
 // The page server on a Unix socket in a folder of its own (0700), the
 // front door on the port.
 bool WebServer::bind(int port, std::string *error) {
-  const char *tmp = getenv("TMPDIR");
-  std::string dir = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/uisvr-sim-http-XXXXXX";
-  if (mkdtemp(dir.data()) == nullptr) {
-    *error = "cannot make a folder for the page server's socket (" + dir + "): " + strerror(errno);
-    return false;
-  }
+  const std::string dir = make_temp_dir("uisvr-sim-http", "the page server's socket", error);
+  if (dir.empty()) return false;
   inner_dir_ = dir;
   inner_ = dir + "/http";
   if (!server_->bind_to_port(inner_, 80)) {

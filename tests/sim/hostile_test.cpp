@@ -6,7 +6,9 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -128,37 +130,49 @@ TEST(HostileTest, SigtermEndsTheSimulatorWhileItsServerIsStopped) {
   for (auto &w : waiting) EXPECT_NE(w.get().status, 200);
 }
 
-// Clients that send their requests slowly, or stop halfway, hold no worker:
-// the state is answered at once, and each of them is answered 408 once its
-// request did not come in full within the deadline.
+// Clients that send their requests slowly, a byte of the header each
+// second (each read is quick, the header never ends), or stop before their
+// body, hold no worker: the state is answered at once, and each of them is
+// answered 408 once its request did not come in full within the deadline.
 TEST(HostileTest, SlowAndUnfinishedRequestsDoNotKeepTheStateFromBeingAnswered) {
   Simulator sim({"--port", "0", "--headless"});
   ASSERT_NO_FATAL_FAILURE(sim.started());
   const std::string host = "Host: 127.0.0.1:" + std::to_string(sim.port) + "\r\n";
-  const std::string kinds[] = {
-      "GET /state HTTP/1.1\r\nHo",                                          // a header cut short
-      "POST /key/tap?key=5 HTTP/1.1\r\n" + host + "Content-Length: 10\r\n\r\n",  // a body never sent
-  };
-  std::vector<std::unique_ptr<RawRequest>> slow;
-  for (int i = 0; i < 24; ++i) slow.push_back(std::make_unique<RawRequest>(sim.port, kinds[i % 2]));
-  // One more that sends a byte of its header each time it waited 500 ms for
-  // an answer: each read is quick, the whole header never ends.
-  RawRequest dribble(sim.port, "G");
-  const Answer state = request(sim.port, "GET", "/state");
-  EXPECT_EQ(state.status, 200);
-  EXPECT_LT(state.took, 2s);
+  std::vector<std::unique_ptr<RawRequest>> slow, unfinished;
+  for (int i = 0; i < 24; ++i)
+    slow.push_back(std::make_unique<RawRequest>(sim.port, "GET /state HTTP/1.1\r\n" + host + "X-Slow: "));
+  for (int i = 0; i < 24; ++i)
+    unfinished.push_back(std::make_unique<RawRequest>(
+        sim.port, "POST /key/tap?key=5 HTTP/1.1\r\n" + host + "Content-Length: 10\r\n\r\n"));
+  // The slow clients' pace, until the test ends.
+  std::mutex mu;
+  std::condition_variable done;
+  bool finished = false;
+  std::thread pace([&] {
+    std::unique_lock lock(mu);
+    while (!done.wait_for(lock, 1s, [&] { return finished; }))
+      for (auto &s : slow) s->send("a");
+  });
+  httplib::Client http("127.0.0.1", sim.port);
+  http.set_read_timeout(10, 0);
+  const auto asked = Clock::now();
+  httplib::Result state = http.Get("/state");
+  const auto took = Clock::now() - asked;
+  EXPECT_TRUE(state && state->status == 200);
+  EXPECT_LT(took, 2s);
 
-  int status = 0;
-  for (int i = 0; i < 40 && status == 0; ++i) {
-    dribble.send("E");
-    status = dribble.status_within(500ms);
+  for (auto *group : {&slow, &unfinished})
+    for (auto &s : *group) {
+      std::string text;
+      EXPECT_EQ(s->status(&text), 408);
+      EXPECT_EQ(text.rfind("uisvr-sim: ", 0), 0u) << text;
+    }
+  {
+    std::lock_guard lock(mu);
+    finished = true;
   }
-  EXPECT_EQ(status, 408);
-  for (auto &s : slow) {
-    std::string text;
-    EXPECT_EQ(s->status(&text), 408);
-    EXPECT_NE(text.find("uisvr-sim: "), std::string::npos) << text;
-  }
+  done.notify_all();
+  pace.join();
 }
 
 // Another site's page cannot take the places of the event streams or the
