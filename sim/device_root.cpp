@@ -98,9 +98,15 @@ VirtualKeypad &DeviceRoot::keypad() { return present(keypad_, "keypad"); }
 VirtualGpio &DeviceRoot::gpio() { return present(gpio_, "GPIO"); }
 ServiceController &DeviceRoot::svcctl() { return present(svcctl_, "service controller"); }
 
-void DeviceRoot::set_syscfg(const ConfigKeys &keys) {
+std::string config_text(const ConfigKeys &keys) {
   std::string text;
-  for (const auto &[key, value] : keys) text += key + "=\"" + value + "\"\n";
+  for (const auto &[key, value] : keys)
+    text += value.find('"') == std::string::npos ? key + "=\"" + value + "\"\n" : key + "=" + value + "\n";
+  return text;
+}
+
+void DeviceRoot::set_syscfg(const ConfigKeys &keys) {
+  const std::string text = config_text(keys);
   // write_registry resolves /dev/syscfg under UISVR_ROOT, set to us above.
   if (write_registry("syscfg", text.data(), static_cast<int>(text.size())) < 0)
     throw std::runtime_error("cannot write the system configuration into " + file("dev/syscfg"));
