@@ -100,8 +100,15 @@ ServiceController &DeviceRoot::svcctl() { return present(svcctl_, "service contr
 
 std::string config_text(const ConfigKeys &keys) {
   std::string text;
-  for (const auto &[key, value] : keys)
-    text += value.find('"') == std::string::npos ? key + "=\"" + value + "\"\n" : key + "=" + value + "\n";
+  for (const auto &[key, value] : keys) {
+    if (value.find('"') == std::string::npos) {
+      text += key + "=\"" + value + "\"\n";
+      continue;
+    }
+    // A reader drops one '\r' before the line end: one of the value's own
+    // gets another.
+    text += key + "=" + value + (value.back() == '\r' ? "\r\n" : "\n");
+  }
   return text;
 }
 

@@ -131,14 +131,14 @@ TEST(DeviceRoot, WritesTheConfigurationKeysIntoTheRegistry) {
   EXPECT_EQ(area(), "BOOT_CYCLE_COUNTER=\"3\"\n");
   // A double quote would end a quoted value: such a value (read from a line
   // A=x"y, as a kept root may hold) is written as it stands.
-  root.set_syscfg({{"A", "x\"y"}, {"B", "=\"b\""}});
-  EXPECT_EQ(area(), "A=x\"y\nB==\"b\"\n");
+  root.set_syscfg({{"A", "x\"y"}, {"B", "=\"b\"\r"}});
+  EXPECT_EQ(area(), "A=x\"y\nB==\"b\"\r\r\n");
   std::string_view value;
   const std::string text = area();
   ASSERT_TRUE(syscfg_find(text, "A", &value));
   EXPECT_EQ(value, "x\"y");
   ASSERT_TRUE(syscfg_find(text, "B", &value));
-  EXPECT_EQ(value, "=\"b\"");
+  EXPECT_EQ(value, "=\"b\"\r");
 }
 
 // The five pictures are in the panel's BMP subset at their windows' sizes.
