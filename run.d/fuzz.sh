@@ -56,7 +56,7 @@ fuzz_summary() {
     /^#[0-9]+:?[ \t].*cov: / {
       n = $1; gsub("[#:]", "", n); if (!final) runs = n
       cov = field("cov:"); ft = field("ft:"); corp = field("corp:")
-      r = field("exec/s:"); if (r != "" && !final) rate = r
+      r = field("exec/s:"); if (r == "") r = field("exec/s"); if (r != "" && !final) rate = r
     }
     /^stat::/ { final = 1 }
     END { printf "    %-15s %11s runs %7s exec/s  cov: %-6s ft: %-7s corp: %-12s %s\n", target,
