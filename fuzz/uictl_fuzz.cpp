@@ -1,17 +1,19 @@
 // uictl's words: its command line, its script files, and the escapes of its
 // payload arguments.
 //
-// Input: a choice byte, then the text. An even choice makes the text a script
-// file, read by read_script_file; an odd one makes it the command line, its
-// words separated by zero bytes, read by read_command_line. Either way every
-// line of the text is also split into words and unescaped.
+// Input: a choice byte, then the text. An even choice makes the text a
+// script file, checked by check_script_file and read again by
+// run_script_file; an odd one makes it the command line, its words separated
+// by zero bytes, read by read_command_line. Either way every line of the
+// text is also split into words and unescaped.
 //
-// Checked: each judged command has a command, and its sender (run on one
-// end of a socket pair) writes whole frames only; every command follows a
-// line of the script it names; split_line's words, each quoted again, split
-// into the same words; a text that unescapes, escaped again, unescapes to the
-// same bytes, and every text escaped unescapes to itself. Standard input is
-// never read: "-" is refused as it is under -f -.
+// Checked: a script that checks is read again without a fault; each judged
+// command has a command, and its sender (run on one end of a socket pair)
+// writes whole frames only; every command of a script names a line of it;
+// split_line's words, each quoted again, split into the same words; a text
+// that unescapes, escaped again, unescapes to the same bytes, and every text
+// escaped unescapes to itself. Standard input is never read: "-" is refused
+// as it is under -f -.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -120,10 +122,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (status == uictl::EXIT_DONE) check_steps(session.steps, false);
   } else {
     write_script(text);
-    std::vector<uictl::Step> steps;
-    const int status = uictl::read_script_file(script_path(), &steps);
+    uictl::ScriptFile script;
+    int status = uictl::check_script_file(script_path(), &script);
     FUZZ_CHECK(status == uictl::EXIT_DONE || status == uictl::EXIT_USAGE);
-    if (status == uictl::EXIT_DONE) check_steps(steps, true);
+    if (status == uictl::EXIT_DONE) {
+      // The second reading judges every line as the first did.
+      status = uictl::run_script_file(&script, [](std::vector<uictl::Step> &steps) {
+        check_steps(steps, true);
+        return int{uictl::EXIT_DONE};
+      });
+      FUZZ_CHECK(status == uictl::EXIT_DONE);
+    }
   }
 
   std::string_view lines = text;
