@@ -1,0 +1,491 @@
+"""The board test: boots a Debian ARM kernel under qemu-system-arm with the
+static server, uictl and BusyBox in the initramfs, then checks from the host
+what the server shows on the machine's panel (QMP screendump), what keys sent
+through the monitor give the client, and what the dim and off steps, a wake
+key and the factory reset do to the panel, the backlight and the service
+controller.
+
+    board.py --machine virt|vexpress --kernel K --initrd I --dtb-base D --work DIR
+
+Prints one line per check, then "board MACHINE: N passed, M failed"; exit
+status 1 when a check failed."""
+
+import argparse
+import os
+import re
+import socket
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import frames  # noqa: E402
+from qmp import Qmp, QmpError  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+GOLDEN = os.path.join(HERE, '..', 'golden')
+
+# The screens of the golden frames input.png and menu.png, as
+# tests/display/golden_test.cpp draws them, sent through uictl.
+INPUT_PROMPT = r'notify\n<SOK      Back\ndisp\n<MEnter number:\n<i1\n'
+MENU_TEXT = r'notify\n<SSelect    Back\ndisp\n<MMain menu\n'
+MENU = r'<ZMain menu\n<R1 Call history\n2 Contacts\n3 Settings\n4 Messages'
+
+# Keys sent as QEMU key codes, and the K packets the client gets for them
+# (press, then release where the key has one) as docs/protocol.md's table of
+# keys has them, through the default key map.
+KEYMAP_CASES = [
+    ('kp_3', ['3']), ('kp_multiply', ['*']), ('kp_divide', ['#']),
+    ('ret', ['S', 'A']), ('kp_enter', ['S', 'A']), ('backspace', ['C', r'\xc1']),
+    ('left', ['l']), ('up', ['l']), ('right', ['r']), ('down', ['r']),
+    ('f1', ['W']), ('f2', ['w']), ('y', ['Y', 'Z']), ('b', ['B', 'b']), ('v', ['V']),
+    ('delete', ['h']),
+    # Fcn, then 5 within its 1.5 s: the digit's second meaning.
+    ('f', ['z']), ('5', ['L']),
+]
+
+# UISVR_CLOCK_SPEED for the checks of the timers: the dim step after 30 s
+# of the server's clock is 3 s here, off 3 s later, the 11-s hold 1.1 s.
+CLOCK_SPEED = 10
+
+MACHINES = {
+    'virt': {
+        'qemu': ['-M', 'virt,highmem=off', '-cpu', 'cortex-a15', '-m', '256',
+                 '-device', 'virtio-gpu-pci', '-device', 'virtio-keyboard-pci'],
+        'append': 'video=Virtual-1:160x128',
+        'dump_dtb': True,
+        'patch': 'virt-backlight.dtsi',
+        'bits': (8, 8, 8),
+        'bpp': 32,
+        # The PL061's data register with every line in its address mask;
+        # the backlight is on its line 1.
+        'backlight': (0x090303fc, 1 << 1),
+        'panel_control': None,
+    },
+    'vexpress': {
+        'qemu': ['-M', 'vexpress-a9', '-m', '256'],
+        'append': '',
+        'dump_dtb': False,
+        'patch': 'vexpress-panel.dtsi',
+        'bits': (5, 6, 5),
+        'bpp': 16,
+        # The motherboard's LED register (the system registers' sys_led
+        # GPIO bank); the backlight is on its line 7.
+        'backlight': (0x10000008, 1 << 7),
+        # The tile's PL111: LCDControl, LCDEN (bit 0) and LCDPWR (bit 11).
+        'panel_control': (0x10020018, 1 | 1 << 11),
+    },
+}
+
+
+class Console:
+    """The guest's serial console: a shell that runs one command a line."""
+
+    def __init__(self, path, log_path, timeout=30.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                self.sock.connect(path)
+                break
+            except OSError:
+                self.sock.close()
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.05)
+        self.log = open(log_path, 'wb')
+        self.text = ''
+        self.cond = threading.Condition()
+        self.count = 0
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        while True:
+            try:
+                data = self.sock.recv(65536)
+            except OSError:
+                data = b''
+            with self.cond:
+                if not data:
+                    self.closed = True
+                    self.cond.notify_all()
+                    return
+                self.log.write(data)
+                self.log.flush()
+                self.text += data.decode('latin-1').replace('\r', '')
+                self.cond.notify_all()
+
+    def wait_for(self, pattern, timeout, start=0):
+        """The match of a regular expression in the output from start on, or
+        None after timeout seconds."""
+        deadline = time.monotonic() + timeout
+        with self.cond:
+            while True:
+                m = re.compile(pattern).search(self.text, start)
+                if m or getattr(self, 'closed', False):
+                    return m
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    return None
+                self.cond.wait(left)
+
+    def run(self, command, timeout=30.0):
+        """Runs a shell command (one line) in the guest; (exit status,
+        output)."""
+        self.count += 1
+        n = self.count
+        with self.cond:
+            start = len(self.text)
+        line = '%d %s\n' % (n, command)
+        self.sock.sendall(line.encode())
+        m = self.wait_for(r'\n@@%d@@ (\d+)\n' % n, timeout, start)
+        if not m:
+            raise TimeoutError('the guest did not finish: %s' % command)
+        out = self.text[start:m.start()]
+        return int(m.group(1)), out.strip('\n')
+
+    def output(self, command, timeout=30.0):
+        return self.run(command, timeout)[1]
+
+
+def poll(predicate, timeout, interval=0.05):
+    """The first true value of predicate() within timeout seconds, or the
+    last false one."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value or time.monotonic() >= deadline:
+            return value
+        time.sleep(interval)
+
+
+class Board:
+    def __init__(self, machine, args):
+        self.name = machine
+        self.m = MACHINES[machine]
+        self.args = args
+        self.work = os.path.join(args.work, machine)
+        os.makedirs(self.work, exist_ok=True)
+        self.passed = self.failed = 0
+        self.golden = {name: frames.read_png(os.path.join(GOLDEN, name + '.png'))
+                       for name in ('input', 'menu')}
+        self.dumps = 0
+
+    # -- results ---------------------------------------------------------
+    def check(self, what, ok, detail=''):
+        if ok:
+            self.passed += 1
+            print('  ok    %s' % what, flush=True)
+        else:
+            self.failed += 1
+            print('  FAIL  %s%s' % (what, ': ' + detail if detail else ''), flush=True)
+        return ok
+
+    # -- the machine -------------------------------------------------------
+    def qemu_base(self):
+        return [self.args.qemu, *self.m['qemu'], '-nic', 'none', '-display', 'none',
+                '-no-reboot', '-audiodev', 'none,id=snd0']
+
+    def device_tree(self):
+        """The machine's device tree with this board's additions."""
+        base = self.args.dtb_base
+        if self.m['dump_dtb']:
+            base = os.path.join(self.work, 'machine.dtb')
+            subprocess.run(self.qemu_base() + ['-machine', 'dumpdtb=' + base], check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        source = subprocess.run(['dtc', '-q', '-I', 'dtb', '-O', 'dts', base], check=True,
+                                stdout=subprocess.PIPE).stdout
+        source += open(os.path.join(HERE, self.m['patch']), 'rb').read()
+        out = os.path.join(self.work, 'board.dtb')
+        subprocess.run(['dtc', '-q', '-I', 'dts', '-O', 'dtb', '-o', out, '-'], input=source,
+                       check=True)
+        return out
+
+    def boot(self):
+        console = os.path.join(self.work, 'console.sock')
+        monitor = os.path.join(self.work, 'qmp.sock')
+        for p in (console, monitor):
+            if os.path.exists(p):
+                os.unlink(p)
+        append = 'console=ttyAMA0 quiet panic=1 ' + self.m['append']
+        cmd = self.qemu_base() + [
+            '-kernel', self.args.kernel, '-initrd', self.args.initrd, '-dtb', self.device_tree(),
+            '-append', append,
+            '-chardev', 'socket,id=console,path=%s,server=on,wait=off' % console,
+            '-serial', 'chardev:console',
+            '-qmp', 'unix:%s,server=on,wait=off' % monitor]
+        env = dict(os.environ, QEMU_AUDIO_DRV='none')
+        self.qemu = subprocess.Popen(cmd, env=env, stdin=subprocess.DEVNULL,
+                                     stdout=open(os.path.join(self.work, 'qemu.log'), 'wb'),
+                                     stderr=subprocess.STDOUT)
+        self.qmp = Qmp(monitor)
+        self.console = Console(console, os.path.join(self.work, 'console.log'))
+        t0 = time.monotonic()
+        ready = self.console.wait_for(r'board: fb0 (.*)\nboard: ready\n', 120)
+        self.boot_seconds = time.monotonic() - t0
+        return ready
+
+    def shutdown(self):
+        if getattr(self, 'qmp', None):
+            self.qmp.quit()
+        if getattr(self, 'qemu', None):
+            try:
+                self.qemu.wait(10)
+            except subprocess.TimeoutExpired:
+                self.qemu.kill()
+                self.qemu.wait()
+
+    # -- the panel ---------------------------------------------------------
+    def screendump(self):
+        self.dumps += 1
+        path = os.path.join(self.work, 'screen%03d.ppm' % self.dumps)
+        self.qmp.screendump(path)
+        return frames.read_ppm(path)
+
+    def differing(self, golden, dim=False):
+        try:
+            return frames.compare(self.screendump(), self.golden[golden], self.m['bits'], dim)
+        except (QmpError, ValueError, OSError):
+            return -1
+
+    def shows(self, golden, dim=False, timeout=10.0):
+        """Whether the panel comes to show the golden frame (polled); the
+        number of differing pixels of the last screendump."""
+        last = [None]
+
+        def same():
+            last[0] = self.differing(golden, dim)
+            return last[0] == 0
+        return poll(same, timeout, 0.1), last[0]
+
+    def register(self, address):
+        try:
+            return self.qmp.read_word(address)
+        except QmpError:
+            return None
+
+    def backlight_on(self):
+        address, bit = self.m['backlight']
+        value = self.register(address)
+        return None if value is None else bool(value & bit)
+
+    # -- the guest ---------------------------------------------------------
+    def sh(self, command, timeout=30.0):
+        return self.console.run(command, timeout)
+
+    def frame_lines(self):
+        return self.console.output("grep 'fbdev: frame:' /tmp/uisvr.log").splitlines()
+
+    def start_server(self, clock_speed):
+        self.sh('killall uisvr 2>/dev/null; killall uictl 2>/dev/null; rm -f /tmp/uisvr.0; '
+                'while killall -0 uisvr 2>/dev/null; do usleep 20000; done')
+        self.sh('. /tmp/board.env; UISVR_PANEL=fbdev:/dev/fb0 UISVR_KEYS=evdev:$KEYBOARD '
+                'UISVR_BACKLIGHT=sysfs:$BACKLIGHT UISVR_CLOCK_SPEED=%d '
+                'uisvr >/tmp/uisvr.log 2>&1 &' % clock_speed)
+        status, _ = self.sh('n=0; until uictl text "disp\\n<MStarting\\n" >/dev/null 2>&1; do '
+                            'n=$((n+1)); [ $n -lt 200 ] || break; usleep 50000; done; [ $n -lt 200 ]', 30)
+        return status == 0
+
+    def session(self, name, commands):
+        """Starts uictl in the background with its packets going to
+        /tmp/NAME.events; waits for the frame of its screen."""
+        before = len(self.frame_lines())
+        self.sh('uictl %s >/tmp/%s.events 2>&1 &' % (commands, name))
+        return poll(lambda: len(self.frame_lines()) > before, 10)
+
+    def events(self, name):
+        return self.console.output('cat /tmp/%s.events' % name).splitlines()
+
+    def wait_events(self, name, count, timeout=10.0):
+        """The packets of a session, once it has printed count lines."""
+        got = poll(lambda: len(self.events(name)) >= count and self.events(name), timeout)
+        return got or self.events(name)
+
+    def taps(self, keys):
+        for k in keys:
+            self.qmp.tap(k)
+
+    def server_log_tail(self):
+        return self.console.output('tail -5 /tmp/uisvr.log')
+
+    # -- the checks --------------------------------------------------------
+    def check_boot(self, ready):
+        want = '160,128 %d bpp' % self.m['bpp']
+        got = ready.group(1) if ready else 'no "board: ready" on the console'
+        self.check('boot (%.1f s): panel %s, keyboard, backlight' % (self.boot_seconds, want),
+                   ready and got.startswith(want) and '/dev/input/event' in got
+                   and '/sys/class/backlight/' in got, got)
+
+    def check_raw_frame_buffer(self):
+        """A colour written straight into /dev/fb0 is what the screendump
+        shows: the way the panel is read back works, before any server."""
+        r, g, b = 0x30, 0x0c, 0x21  # 6-bit values
+        if self.m['bpp'] == 32:
+            pixel = bytes([b << 2 | b >> 4, g << 2 | g >> 4, r << 2 | r >> 4, 0])
+        else:
+            v = (r >> 1) << 11 | g << 5 | b >> 1
+            pixel = bytes([v & 0xff, v >> 8])
+        size = 160 * 128 * len(pixel)
+        esc = ''.join('\\%03o' % c for c in pixel)
+        self.sh("printf '%s' >/tmp/px; for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15; do "
+                "cat /tmp/px /tmp/px >/tmp/px2; mv /tmp/px2 /tmp/px; done; "
+                "dd if=/tmp/px of=/dev/fb0 bs=%d count=1 2>/dev/null" % (esc, size))
+        golden = frames.Picture(160, 128, bytes([r << 2 | r >> 4, g << 2 | g >> 4,
+                                                 b << 2 | b >> 4]) * (160 * 128))
+
+        def same():
+            try:
+                return frames.compare(self.screendump(), golden, self.m['bits']) == 0
+            except (QmpError, ValueError, OSError):
+                return False
+        self.check('frame buffer: a colour written with dd is on the screendump', poll(same, 10))
+
+    def check_screens_and_keys(self):
+        ok = self.start_server(1)
+        if not self.check('the server starts on fbdev, evdev and sysfs', ok, self.server_log_tail()):
+            return False
+
+        # The worked example's input screen: 2001 typed on the keyboard.
+        self.check('input screen: its frame reaches the panel',
+                   self.session('input', "wallpaper -- input '%s' -- events" % INPUT_PROMPT))
+        self.taps(['2', '0', '0'])
+        self.wait_events('input', 3)
+        before = len(self.frame_lines())
+        self.taps(['1'])
+        events = self.wait_events('input', 4)
+        self.check('input screen: keys 2 0 0 1 give K 2, K 0, K 0, K 1',
+                   events == ['K 2', 'K 0', 'K 0', 'K 1'], repr(events))
+        same, differ = self.shows('input')
+        self.check('input screen with 2001 typed is input.png, pixel for pixel', same,
+                   '%s pixels differ' % differ)
+        key_frames = poll(lambda: self.frame_lines()[before:], 5)
+        rows = sum(int(m.group(1)) for m in (re.search(r'fbdev: frame: (\d+) rows', l)
+                                            for l in key_frames or []) if m)
+        written = sum(int(m.group(1)) for m in (re.search(r'(\d+) bytes', l)
+                                               for l in key_frames or []) if m)
+        print('  info  one key press (1) wrote %d rows, %d bytes to the frame buffer: %s'
+              % (rows, written, ' | '.join(l.strip() for l in key_frames or [])), flush=True)
+        row_bytes = 160 * self.m['bpp'] // 8
+        self.check('one key press writes only its changed rows, whole device rows',
+                   0 < rows < 128 and written == rows * row_bytes,
+                   '%d rows, %d bytes (a row is %d bytes)' % (rows, written, row_bytes))
+        self.qmp.tap('kp_divide')  # '#', which sends the typed text
+        events = self.wait_events('input', 5)
+        self.check("'#' sends the typed text: I 2001", events[4:] == ['I 2001'], repr(events))
+
+        # The default key map, on a text screen.
+        self.session('keys', r"text 'disp\n<MKeys\n' -- events")
+        want = []
+        for qcode, packets in KEYMAP_CASES:
+            self.qmp.tap(qcode)
+            want += ['K ' + p for p in packets]
+            # One key at a time, so that a key that is lost shows as such.
+            self.wait_events('keys', len(want), 5)
+        events = self.wait_events('keys', len(want))
+        self.check('the default key map: %d keys give their K packets' % len(KEYMAP_CASES),
+                   events == want, 'got %r, want %r' % (events, want))
+
+        # A menu: its frame, a key, the choice.
+        self.session('menu', "wallpaper -- text '%s' -- menu '%s' -- events" % (MENU_TEXT, MENU))
+        same, differ = self.shows('menu')
+        self.check('menu screen is menu.png, pixel for pixel', same, '%s pixels differ' % differ)
+        self.taps(['down', 'ret'])
+        events = self.wait_events('menu', 3)
+        self.check('menu: down then enter give K r, C 1', events[:2] == ['K r', 'C 1'],
+                   repr(events))
+        return True
+
+    def check_power_and_reset(self):
+        ok = self.start_server(CLOCK_SPEED)
+        if not self.check('the server starts again with its clock %d times faster' % CLOCK_SPEED,
+                          ok, self.server_log_tail()):
+            return
+        self.session('power', "wallpaper -- input '%s' -- events" % INPUT_PROMPT)
+        self.taps(['2', '0', '0', '1'])
+        same, differ = self.shows('input')
+        on = self.backlight_on()
+        self.check('lit: input.png on the panel, backlight on', same and on,
+                   '%s pixels differ, backlight %s' % (differ, on))
+
+        # The dim step: a gpio-backlight has two levels, so the colours dim.
+        same, differ = self.shows('input', dim=True, timeout=30 / CLOCK_SPEED * 4)
+        on = self.backlight_on()
+        self.check('dim step: colours halved on the panel, backlight still on', same and on,
+                   '%s pixels differ from the dimmed frame, backlight %s' % (differ, on))
+
+        # The off step: backlight off (bl_power 4), panel blanked.
+        off = poll(lambda: self.backlight_on() is False, 30 / CLOCK_SPEED * 4)
+        power = self.console.output('. /tmp/board.env; cat $BACKLIGHT/bl_power')
+        self.check('off step: the backlight line goes low, bl_power 4', off and power == '4',
+                   'backlight %s, bl_power %s' % (self.backlight_on(), power))
+        self.check('off step: the panel is blanked', poll(self.panel_blanked, 5),
+                   self.blank_detail())
+
+        # The next key lights both again and shows the frame.
+        self.qmp.tap('v')
+        on = poll(lambda: self.backlight_on() is True, 5)
+        same, differ = self.shows('input')
+        power = self.console.output('. /tmp/board.env; cat $BACKLIGHT/bl_power')
+        self.check('a key wakes the panel: backlight on, input.png shown', on and same
+                   and power == '0', 'backlight %s, bl_power %s, %s pixels differ'
+                   % (on, power, differ))
+
+        # The factory reset: the reset key held 11 s of the server's clock.
+        self.qmp.key('delete', True)
+        time.sleep(12.0 / CLOCK_SPEED)  # the hold itself: 12 s of the server's clock
+        self.qmp.key('delete', False)
+        got = poll(lambda: 'start reboot' in self.console.output('cat /tmp/svcctl.log'), 10)
+        self.check('factory reset: reset key held 11 s, "start reboot" on /tmp/svcctl', got,
+                   repr(self.console.output('cat /tmp/svcctl.log')))
+
+    def panel_blanked(self):
+        control = self.m['panel_control']
+        if control:
+            value = self.register(control[0])
+            return value is not None and not value & control[1]
+        # The virtio GPU's scanout is switched off: the monitor no longer
+        # shows a 160x128 frame.
+        try:
+            shown = self.screendump()
+        except (QmpError, ValueError, OSError):
+            return False
+        return (shown.width, shown.height) != (160, 128)
+
+    def blank_detail(self):
+        control = self.m['panel_control']
+        if control:
+            return 'LCDControl 0x%x' % (self.register(control[0]) or 0)
+        shown = self.screendump()
+        return 'screendump %dx%d' % (shown.width, shown.height)
+
+    def run(self):
+        try:
+            ready = self.boot()
+            self.check_boot(ready)
+            if ready:
+                self.check_raw_frame_buffer()
+                if self.check_screens_and_keys():
+                    self.check_power_and_reset()
+        except (QmpError, OSError, TimeoutError) as e:
+            self.check('the machine answers', False, str(e))
+        finally:
+            self.shutdown()
+        print('board %s: %d passed, %d failed' % (self.name, self.passed, self.failed), flush=True)
+        return self.failed == 0
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument('--machine', choices=sorted(MACHINES), required=True)
+    p.add_argument('--kernel', required=True)
+    p.add_argument('--initrd', required=True)
+    p.add_argument('--dtb-base', help="the kernel's device tree for machines that have none")
+    p.add_argument('--work', required=True)
+    p.add_argument('--qemu', default='qemu-system-arm')
+    args = p.parse_args()
+    return 0 if Board(args.machine, args).run() else 1
+
+
+if __name__ == '__main__':
+    sys.exit(main())
