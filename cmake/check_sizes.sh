@@ -24,6 +24,7 @@ max_function_lines=80
 # Generated data, written by a program rather than by hand: not counted.
 generated=(
   display/fonts_data.cpp  # the glyph bitmaps, from display/fonts/generate.sh
+  board/key_names.cpp     # the input-event key names, from board/key_names.sh
 )
 
 is_generated() {

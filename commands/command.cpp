@@ -9,7 +9,6 @@
 #include <strings.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,6 +24,7 @@
 #include "core/log.h"
 #include "core/packet.h"
 #include "core/uiconn.h"
+#include "platform/log_write.h"
 
 namespace {
 
@@ -189,7 +189,7 @@ void cmd_icon(const char *payload) {
       break;
     case ICON_VOLUME:
       set_show_vol_state(static_cast<int8_t>(value));
-      fprintf(stderr, "vol state=%d\n", get_show_vol_state());
+      log_print(STDERR_FILENO, "vol state=%d\n", get_show_vol_state());
       if (get_show_vol_state() >= 0) show_vol_icon(value);
       break;
     case ICON_CALL:
@@ -200,7 +200,7 @@ void cmd_icon(const char *payload) {
   }
   // Named for the command operation, not this helper: the line has always
   // read so, and clients' logs are matched on it.
-  fprintf(stderr, "%s:%s:%d: sync fb\n", MODULE, "uiconn_process_cmd", __LINE__);
+  log_print(STDERR_FILENO, "%s:%s:%d: sync fb\n", MODULE, "uiconn_process_cmd", __LINE__);
   sync_fb();
 }
 

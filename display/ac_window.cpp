@@ -1,11 +1,11 @@
 #include "display/ac_window.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "display/bmp.h"
 #include "display/markup.h"
+#include "display/title.h"
 #include "display/window.h"
 
 namespace {
@@ -70,7 +70,7 @@ void oled_refresh(uisvr_ctx *ctx) {
   uiconn_rec *conn = ctx->fg_conn;
   if (conn != nullptr) show_string(conn->text, conn->input, mode_is_full_screen(conn->mode) ? 1 : 0);
   if (show_vol_state >= 0) {
-    fputs("oled_refresh(): show vol icon\n", stderr);
+    log_text(STDERR_FILENO, "oled_refresh(): show vol icon\n");
     show_vol_icon(show_vol_state & 0xff);
   }
   SYNC_FB_TRACE("ac_window", "oled_refresh");

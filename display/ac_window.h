@@ -12,8 +12,8 @@ int get_show_vol_state();
 void set_show_vol_state(int state);
 
 // The long-lived windows of the start screen, made by ac_windows_init (null
-// before): the title bar and, in it, the mute and call icons; the volume box.
-window *get_title_window();
+// before): in the title bar (display/title.h), the mute and call icons; the
+// volume box.
 window *get_mute_window();
 window *get_pending_window();
 window *get_vol_window();

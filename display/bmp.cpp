@@ -3,11 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/device.h"
+#include "platform/log_write.h"
 #include "core/log.h"
 
 namespace {
@@ -66,7 +66,7 @@ int open_picture(bmp_info *info, const char *path) {
   ssize_t got = dev_read(fd, header, sizeof(header));
   int data_offset = header_field(header, got, 10);
   if (data_offset < 0) {
-    printf("get image info failed!");  // fixed text: standard output, no newline
+    log_text(STDOUT_FILENO, "get image info failed!");  // fixed text: standard output, no newline
     dev_close(fd);
     return -1;
   }

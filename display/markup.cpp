@@ -1,6 +1,6 @@
-// The screen markup and the layout of the notification band, the display
-// area and menus.
+// Screen markup and the layout of the notification band, display area and menus.
 #include "display/markup.h"
+#include "display/markup_state.h"
 
 #include <algorithm>
 #include <cstdio>

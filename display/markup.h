@@ -13,8 +13,6 @@ struct text_line;  // display/text_lines.h
 // `notify_height`: the height of the notification band drawn last (0 before
 // the first); the display and menu areas start above it.
 int get_notify_height();
-// Sets it as a band of that height would; for tests and fuzzing.
-void set_notify_height(int height);
 
 // The line lists this file fills and draws, `line_notify` (the notification
 // band), `line_disp` (the display area) and `menu_line` (a menu), each

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/ac_window.h"
 #include "display/bmp.h"
+#include "display/window.h"
 #include "display/text_lines.h"
 #include "core/log.h"
 #include "platform/device.h"

@@ -1,15 +1,12 @@
 // Windows and the shadow frame buffer.
 #include "display/window.h"
 
-#include <fcntl.h>
-#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/device.h"
 
 namespace {
 
@@ -100,7 +97,7 @@ int open_oled() {
     fprintf(stderr, "no memory for the frame buffer\n");
     return -1;
   }
-  oled_fd = dev_open("/dev/glcd", O_RDWR);
+  oled_fd = get_board()->panel_open();
   return oled_fd;
 }
 
@@ -243,25 +240,6 @@ void clear_window(const window *win) {
   }
 }
 
-void trace_write(const char *line, size_t length) {
-  if (__fpending(stderr) != 0) fflush(stderr);  // nothing pending, as a rule
-  if (write(STDERR_FILENO, line, length) < 0) return;
-}
+void sync_fb() { get_board()->panel_frame(oled_fd, shadow_fb.bytes); }
 
-void sync_fb() {
-  int32_t block[5] = {0, 0, SCREEN_WIDTH - 1, 0, SCREEN_HEIGHT - 1};
-  dev_ioctl(oled_fd, OLED_REQ_AREA, &block[1], 4 * sizeof(int32_t));
-  if (dev_ioctl(oled_fd, OLED_REQ_START_LINE, &block[0], sizeof(int32_t)) < 0) fprintf(stderr, "ioctl %m\n");
-  if (dev_ioctl_value(oled_fd, OLED_REQ_FRAME_MODE, 1) < 0) fprintf(stderr, "ioctl %m\n");
-  if (dev_write(oled_fd, shadow_fb.bytes, FB_BYTES) < 0) fprintf(stderr, "write oled failed: %m\n");
-}
-
-int set_oled_default(int fd) {
-  // Deliberately the other order than sync_fb's (last row, then last
-  // column): the panel has always been set up so; sync_fb sends its own area
-  // before every frame. Do not swap.
-  int32_t block[5] = {0, 0, SCREEN_HEIGHT - 1, 0, SCREEN_WIDTH - 1};
-  dev_ioctl(oled_fd, OLED_REQ_AREA, &block[1], 4 * sizeof(int32_t));
-  if (dev_ioctl(fd, OLED_REQ_START_LINE, &block[0], sizeof(int32_t)) < 0) fprintf(stderr, "ioctl %m\n");
-  return 0;
-}
+int set_oled_default(int fd) { return get_board()->panel_default(fd); }

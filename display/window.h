@@ -12,9 +12,12 @@
 #include <cstdint>
 #include <cstdio>
 
-constexpr int SCREEN_WIDTH = 160;
-constexpr int SCREEN_HEIGHT = 128;
-constexpr int FB_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT * 3;  // 61440
+#include "board/board.h"
+#include "platform/log_write.h"
+
+constexpr int SCREEN_WIDTH = FRAME_WIDTH;
+constexpr int SCREEN_HEIGHT = FRAME_HEIGHT;
+constexpr int FB_BYTES = FRAME_BYTES;  // 61440
 constexpr int TITLE_BOTTOM = 110;  // first screen row of the title bar
 
 // A colour is 0x00RRGGBB. As a background, COLOUR_NONE (-1) means the window
@@ -42,15 +45,6 @@ constexpr colour panel_colour(const uint8_t *p) { return p[0] << 18 | p[1] << 10
 
 // The colour as the panel shows it: the low two bits of each component zero.
 constexpr colour shown_colour(colour c) { return static_cast<colour>(static_cast<uint32_t>(c) & 0xfcfcfcu); }
-
-// Panel driver requests.
-enum {
-  OLED_REQ_POWER = 2,         // int32: 1 display on, 0 off
-  OLED_REQ_START_LINE = 8,    // int32 0, before each frame
-  OLED_REQ_FRAME_MODE = 12,   // plain value 1, before each frame
-  OLED_REQ_DOT_CURRENT = 14,  // three uint32 levels
-  OLED_REQ_AREA = 161,        // four int32: first and last column, first and last row
-};
 
 struct window {
   int32_t width;        // columns
@@ -85,8 +79,8 @@ const uint8_t *shadow_frame();
 // Makes the whole frame black.
 void clear_shadow_fb();
 
-// Opens /dev/glcd as `oled_fd`, kept for the life of the process; the
-// descriptor, or -1.
+// Opens the panel (get_board()) as `oled_fd`, kept for the life of the
+// process; the descriptor, or -1.
 int open_oled();
 
 // `oled_fd`: the panel, -1 before open_oled.
@@ -147,26 +141,18 @@ void fill_rect(int x, int y, int width, int height, colour c);
 // large copies.
 void copy_rows(uint8_t *dst, const uint8_t *src, size_t row_bytes, int rows, size_t stride);
 
-// Sends the frame to the panel with the requests that precede it.
+// Sends the frame to the panel (the board's panel_frame).
 void sync_fb();
 
 // The trace line before a frame, "MODULE:FUNCTION:LINE: sync fb" on standard
 // error (a fixed text that clients' logs are matched on), one constant
-// string written straight to the descriptor: everything the server prints
-// on standard error is whole lines, so stdio holds nothing of it to come
-// first. The markup code keeps the module name "window" from when it was
-// part of the window code.
+// string handed whole to the server's output (platform/log_write.h). The
+// markup code keeps the module name "window" from when it was part of the
+// window code.
 #define SYNC_FB_TRACE(module, function) \
-  trace_line(module ":" function ":" UISVR_LINE_TEXT(__LINE__) ": sync fb\n")
+  log_text(STDERR_FILENO, module ":" function ":" UISVR_LINE_TEXT(__LINE__) ": sync fb\n")
 #define UISVR_LINE_TEXT(line) UISVR_LINE_DIGITS(line)
 #define UISVR_LINE_DIGITS(line) #line
-
-// Writes a constant line (ending in a newline) to standard error.
-void trace_write(const char *line, size_t length);
-template <size_t N>
-inline void trace_line(const char (&line)[N]) {
-  trace_write(line, N - 1);
-}
 
 // The panel's default window, before the first frame; always 0.
 int set_oled_default(int fd);

@@ -38,6 +38,7 @@
 #include "display/ac_window.h"
 #include "fuzz/fuzz_input.h"
 #include "keypad/keymap.h"
+#include "keypad/keymap_state.h"
 #include "runtime/control.h"
 #include "core/uisvr.h"
 #include "server/uisvr_init.h"

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "display/markup.h"
+#include "display/markup_state.h"
 #include "display/text_lines.h"
 #include "fuzz/display_root.h"
 #include "fuzz/fuzz_input.h"

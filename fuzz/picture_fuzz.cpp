@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "display/bmp.h"
+#include "display/title.h"
 #include "display/window.h"
 #include "fuzz/display_root.h"
 #include "fuzz/fuzz_input.h"

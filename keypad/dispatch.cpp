@@ -1,14 +1,15 @@
 #include "keypad/dispatch.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
+#include "board/board.h"
 #include "display/ac_window.h"
 #include "keypad/keymap.h"
 #include "keypad/lcdctl.h"
 #include "keypad/textentry.h"
 #include "keypad/textscreen.h"
-#include "platform/device.h"
 #include "power/bl.h"
 #include "power/oled.h"
 #include "core/log.h"
@@ -60,31 +61,58 @@ void menu_scroll_key(uisvr_ctx *ctx, uiconn_rec *conn, int key) {
   start_timer(ctx->scroll_timer, TIMER_ONCE);
 }
 
+// A keys device that can come back (an input device unplugged and plugged
+// in again) is looked for at this interval until it is there.
+constexpr int KEYS_RETRY_MS = 1000;
+int keys_retry_timer = 0;
+
+void keys_retry(void *context) {
+  auto *ctx = static_cast<uisvr_ctx *>(context);
+  int fd = get_board()->keys_open();
+  if (fd < 0) return;
+  stop_timer(keys_retry_timer);
+  ctx->kbd_fd = fd;
+  register_sock(fd, SOCK_EV_READ, ctx, uisvr_keypad_callback);
+}
+
+// The keys device ended: given up, or closed and looked for again.
+void keys_ended(uisvr_ctx *ctx) {
+  unregister_sock(ctx->kbd_fd, ctx, uisvr_keypad_callback);
+  const board *devices = get_board();
+  if (!BOARD_STANDARD_DEVICES || devices->keys_lost == nullptr) {
+    SVR_LOG(MODULE, LOG_SYSERR, "keypad device closed");
+    return;
+  }
+  devices->keys_lost(ctx->kbd_fd);
+  ctx->kbd_fd = -1;
+  if (keys_retry_timer == 0) keys_retry_timer = create_timer(KEYS_RETRY_MS, ctx, keys_retry);
+  start_timer(keys_retry_timer, TIMER_PERIODIC);
+}
+
 }  // namespace
 
 void uisvr_keypad_callback(void *context, int events) {
   auto *ctx = static_cast<uisvr_ctx *>(context);
   turn_on_backlight(ctx);
+  const board *devices = get_board();
   if (!(events & SOCK_EV_READ)) {
-    if (events & SOCK_EV_HANGUP) {
-      // A keypad device that went away (a virtual keypad that closed) would
-      // wake the loop without end.
-      SVR_LOG(MODULE, LOG_SYSERR, "keypad device closed");
-      unregister_sock(ctx->kbd_fd, ctx, uisvr_keypad_callback);
-    }
+    // A keypad device that went away (a virtual keypad that closed, an
+    // input device unplugged) would wake the loop without end.
+    if (events & SOCK_EV_HANGUP) keys_ended(ctx);
     return;
   }
   uint8_t scan;
-  ssize_t n = dev_read(ctx->kbd_fd, &scan, 1);
+  ssize_t n = devices->keys_read(ctx->kbd_fd, &scan);
   if (n < 0) {
+    if (BOARD_STANDARD_DEVICES && errno == ENODEV && devices->keys_lost != nullptr) {
+      keys_ended(ctx);
+      return;
+    }
     SVR_LOG(MODULE, LOG_SYSERR, "SYS ERROR: %m");
     return;
   }
   if (n == 0) {
-    if (events & SOCK_EV_HANGUP) {
-      SVR_LOG(MODULE, LOG_SYSERR, "keypad device closed");
-      unregister_sock(ctx->kbd_fd, ctx, uisvr_keypad_callback);
-    }
+    if (events & SOCK_EV_HANGUP) keys_ended(ctx);
     return;
   }
   turn_on_oled();

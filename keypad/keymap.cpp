@@ -1,10 +1,12 @@
 // The keypad map of the terminal's three-column keypad.
 #include "keypad/keymap.h"
+#include "keypad/keymap_state.h"
 
 #include <cstdio>
 
 #include "reset/reset.h"
 #include "runtime/runtime.h"
+#include "platform/log_write.h"
 
 namespace {
 
@@ -62,7 +64,7 @@ void end_modifier(uisvr_ctx *ctx) {
 }
 
 int fcn_key(uisvr_ctx *ctx) {
-  printf("fcn pressed\n");
+  log_text(STDOUT_FILENO, "fcn pressed\n");
   if (fcn_pressed) stop_timer(ctx->fcn_timer);
   start_timer(ctx->fcn_timer, TIMER_PERIODIC);
   fcn_pressed = 1;
@@ -73,22 +75,23 @@ int reset_press() {
   hld_start = !hld_start;
   app_gettimeofday(&tv1);
   reset_press_ms = clock_now_ms();
-  printf("tv1.tv_sec %d\n", static_cast<int>(tv1.tv_sec));
+  log_print(STDOUT_FILENO, "tv1.tv_sec %d\n", static_cast<int>(tv1.tv_sec));
   reset_press_seen = true;
   return 'h';
 }
 
 int reset_release() {
   app_gettimeofday(&tv2);
-  printf("tv2.tv_sec %d, tv1.tv_sec %d\n", static_cast<int>(tv2.tv_sec), static_cast<int>(tv1.tv_sec));
+  log_print(STDOUT_FILENO, "tv2.tv_sec %d, tv1.tv_sec %d\n", static_cast<int>(tv2.tv_sec),
+            static_cast<int>(tv1.tv_sec));
   bool held = reset_press_seen && tv2.tv_sec - tv1.tv_sec > RESET_HOLD_SECONDS &&
               clock_now_ms() - reset_press_ms >= RESET_HOLD_SECONDS * 1000;
   reset_press_seen = false;
   if (held) {
-    printf("factory reset\n");
+    log_text(STDOUT_FILENO, "factory reset\n");
     reset_syscfg();
   } else {
-    printf("time is not enough\n");
+    log_text(STDOUT_FILENO, "time is not enough\n");
     tv1 = tv2;
   }
   return 0;
@@ -123,7 +126,7 @@ int keycode_vantoli(uisvr_ctx *ctx, int scan) {
     hld_start = 0;
     hld_inprogress = 1;
   }
-  if (scan == SCAN_HOLD_REPORT) printf("hld_start %d, hld_progress %d\n", hld_start, hld_inprogress);
+  if (scan == SCAN_HOLD_REPORT) log_print(STDOUT_FILENO, "hld_start %d, hld_progress %d\n", hld_start, hld_inprogress);
   if (scan == SCAN_SELECT) hld_inprogress = 0;
   if (!fcn_pressed || e->fcn_key == 0) return e->key;
   if (e->fcn_ends) end_modifier(ctx);
@@ -132,7 +135,7 @@ int keycode_vantoli(uisvr_ctx *ctx, int scan) {
 
 void fcn_pressed_timeout(void *context) {
   auto *ctx = static_cast<uisvr_ctx *>(context);
-  printf("fcn pressed timeout\n");
+  log_text(STDOUT_FILENO, "fcn pressed timeout\n");
   fcn_pressed = 0;
   stop_timer(ctx->fcn_timer);
 }

@@ -7,23 +7,10 @@
 // factory reset.
 #pragma once
 
-#include <sys/time.h>
-
 #include "core/uisvr.h"
 
 // The key character of the clear key's release (scan code 0x92).
 constexpr int KEY_CLEAR_RELEASE = 193;
-
-// The state of the map, kept in keymap.cpp and read here:
-int get_fcn_pressed();     // `fcn_pressed`: the Fcn modifier is active
-timeval get_tv1();         // `tv1`: the last press of the reset key (or a too-short hold's release)
-timeval get_tv2();         // `tv2`: the last release of the reset key
-int get_hld_start();       // `hld_start`: toggled by each press of the reset key
-int get_hld_inprogress();  // `hld_inprogress`: set by a digit-pad key while hld_start is set
-
-// Ends the Fcn modifier and clears hld_start and hld_inprogress, as start-up
-// leaves them; for a fuzzer that runs input after input in one process.
-void keymap_reset_modifiers(uisvr_ctx *ctx);
 
 // The key character for `scan` (its low 8 bits), or 0. May run the whole
 // factory reset before it returns.

@@ -1,6 +1,5 @@
 #include "keypad/textentry.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "display/ac_window.h"
@@ -8,6 +7,7 @@
 #include "core/log.h"
 #include "core/packet.h"
 #include "core/uiconn.h"
+#include "platform/log_write.h"
 
 const char *const multitap_groups[12] = {"1",       "0+-",       "2abcABC", "3defDEF", "4ghiGHI", "5jklJKL",
                                          "6mnoMNO", "7pqrsPQRS", "8tuvTUV", "9wxyzWXYZ", "#@%&",  "*.,!?: "};
@@ -54,7 +54,7 @@ void input_remove_last(uiconn_rec *conn) {
 void trace_input(const uiconn_rec *conn) {
   SVR_LOG(MODULE, LOG_TRACE, "CHECK POINT");
   // Named for process_input_key, whose trace this is: a fixed text.
-  if (!is_password(conn)) fprintf(stderr, "%s():%d: stext=%s\n", "process_input_key", __LINE__, conn->input);
+  if (!is_password(conn)) log_print(STDERR_FILENO, "%s():%d: stext=%s\n", "process_input_key", __LINE__, conn->input);
 }
 
 // '#' or 't' in DTMF entry: the typed text goes to the client.
@@ -77,7 +77,8 @@ int dtmf_key(uiconn_rec *conn, int key) {
 int multitap_key(uiconn_rec *conn, int key) {
   uisvr_ctx *ctx = conn->server;
   if (!is_password(conn))
-    fprintf(stderr, "key='%c' lastchar='%c' same_key=%d\n", key, conn->pending_char, same_key(key, conn->pending_char));
+    log_print(STDERR_FILENO, "key='%c' lastchar='%c' same_key=%d\n", key, conn->pending_char,
+              same_key(key, conn->pending_char));
   if (conn->key_len > MULTITAP_MAX) return 1;
   if (same_key(key, conn->pending_char)) {
     conn->pending_char = static_cast<uint8_t>(get_next_char(key, conn->pending_char));

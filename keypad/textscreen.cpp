@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/log_write.h"
+
 namespace {
 
 // Positions are compared with the text length as unsigned numbers: a
@@ -68,7 +70,7 @@ void SCR_writebuf(const char *text, int pos, char *screen) {
   SCR_layout(text, strlen(text), pos, screen);
 }
 
-void SCR_trace_write(const char *text, int pos) { printf("text %s, pos %d \n", text, pos); }
+void SCR_trace_write(const char *text, int pos) { log_print(STDOUT_FILENO, "text %s, pos %d \n", text, pos); }
 
 void SCR_layout(const char *text, size_t len, int pos, char *screen) {
   if (beyond(len, pos)) return;
@@ -88,6 +90,7 @@ void SCR_layout(const char *text, size_t len, int pos, char *screen) {
 }
 
 void SCR_printscr(uisvr_ctx *ctx, const char *screen) {
-  for (int row = 0; row < SCREEN_ROWS; ++row) printf("row %d: line %.26s\n", row, screen + row * SCREEN_COLS);
+  for (int row = 0; row < SCREEN_ROWS; ++row)
+    log_print(STDOUT_FILENO, "row %d: line %.26s\n", row, screen + row * SCREEN_COLS);
   memcpy(ctx->screen, screen, SCREEN_SIZE);
 }

@@ -1,6 +1,7 @@
 // Device access layer: plain system calls, plus the virtual devices and the
 // fixed-size partition images of a PC device root.
 #include "platform/device.h"
+#include "platform/device_faults.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +15,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -23,6 +23,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/log_write.h"
 #include "platform/unix_address.h"
 #include "platform/vdev_wire.h"
 
@@ -31,8 +32,7 @@
 
 namespace {
 
-// What a descriptor opened here refers to; descriptors not opened here are
-// plain.
+// What a descriptor opened here refers to; one not opened here is plain.
 enum dev_kind : unsigned char {
   DEV_PLAIN = 0,    // a real device node: plain system calls
   DEV_VIRTUAL = 1,  // a virtual device behind a Unix stream socket
@@ -73,7 +73,7 @@ dev_state *track(int fd) {
     need = std::max(need, g_state_count == 0 ? size_t(16) : 2 * g_state_count);
     auto *grown = static_cast<dev_state *>(realloc(g_state, need * sizeof(dev_state)));
     if (grown == nullptr) {
-      fprintf(stderr, "%s:%d: out of memory for descriptor %d\n", DEV_WHERE, fd);
+      log_print(STDERR_FILENO, "%s:%d: out of memory for descriptor %d\n", DEV_WHERE, fd);
       return nullptr;
     }
     memset(grown + g_state_count, 0, (need - g_state_count) * sizeof(dev_state));
@@ -183,13 +183,13 @@ bool reconnect(int fd, dev_state &s) {
   const int fresh = connect_socket(s.path);
   if (fresh < 0 || dup3(fresh, fd, O_CLOEXEC) < 0) {
     if (!s.reported)
-      fprintf(stderr, "%s:%d: device %s: cannot reconnect: %m\n", DEV_WHERE, s.path);
+      log_print(STDERR_FILENO, "%s:%d: device %s: cannot reconnect: %m\n", DEV_WHERE, s.path);
     s.reported = true;
     if (fresh >= 0) close(fresh);
     return false;
   }
   close(fresh);
-  if (s.reported) fprintf(stderr, "%s:%d: device %s: reconnected\n", DEV_WHERE, s.path);
+  if (s.reported) log_print(STDERR_FILENO, "%s:%d: device %s: reconnected\n", DEV_WHERE, s.path);
   s.broken = false;
   s.reported = false;
   return true;
@@ -218,13 +218,13 @@ int vdev_call(int fd, uint32_t op, uint32_t request, const void *data, size_t le
   if (!send_all(fd, iov, len > 0 ? 2 : 1, deadline) ||
       !recv_all(fd, &reply, sizeof(reply), deadline)) {
     if (errno == ETIMEDOUT)
-      fprintf(stderr, "%s:%d: device %s: no reply within %d ms to request %u (op %u)\n",
+      log_print(STDERR_FILENO, "%s:%d: device %s: no reply within %d ms to request %u (op %u)\n",
               DEV_WHERE, s.path, limit, request, op);
     else if (errno == 0 || errno == EPIPE || errno == ECONNRESET)
-      fprintf(stderr, "%s:%d: device %s: connection closed by the device\n", DEV_WHERE,
+      log_print(STDERR_FILENO, "%s:%d: device %s: connection closed by the device\n", DEV_WHERE,
               s.path);
     else
-      fprintf(stderr, "%s:%d: device %s: request failed: %m\n", DEV_WHERE, s.path);
+      log_print(STDERR_FILENO, "%s:%d: device %s: request failed: %m\n", DEV_WHERE, s.path);
     s.broken = true;
     errno = EIO;
     return -1;

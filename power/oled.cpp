@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "board/board.h"
 #include "display/window.h"
-#include "platform/device.h"
 #include "core/log.h"
 
 namespace {
@@ -15,11 +15,7 @@ int oled_lock = 0;   // non-zero while a client holds the panel lock
 constexpr const char *MODULE = "oled";
 constexpr int OLED_COUNTDOWN_MS = 30000;
 
-// Dot-current levels, one per colour channel, in the driver's order.
-constexpr uint32_t DOT_BRIGHT[3] = {0xAB, 0x4A, 0xCB};
-constexpr uint32_t DOT_DIM[3] = {0x11, 0x11, 0x11};
-
-int display_power(int32_t on) { return dev_ioctl(get_oled_fd(), OLED_REQ_POWER, &on, sizeof(on)); }
+int display_power(int on) { return get_board()->panel_step(get_oled_fd(), on != 0 ? PANEL_ON : PANEL_OFF); }
 
 }  // namespace
 
@@ -49,10 +45,7 @@ int oled_onoff(int on) {
 }
 
 int oled_dot_current(int bright) {
-  uint32_t levels[3];
-  const uint32_t *set = bright != 0 ? DOT_BRIGHT : DOT_DIM;
-  for (int k = 0; k < 3; ++k) levels[k] = set[k];
-  return dev_ioctl(get_oled_fd(), OLED_REQ_DOT_CURRENT, levels, sizeof(levels));
+  return get_board()->panel_step(get_oled_fd(), bright != 0 ? PANEL_BRIGHT : PANEL_DIM);
 }
 
 void oled_display_off(void *) {

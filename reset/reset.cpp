@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "display/markup.h"
 #include "display/window.h"
 #include "platform/device.h"
+#include "platform/log_write.h"
 #include "runtime/runtime.h"
 #include "store/registry.h"
 
@@ -42,7 +42,7 @@ char *copy_counter(const char *key) {
 int erase_partition(const char *path, const uint8_t *zeros) {
   int fd = dev_open(path, O_WRONLY);
   if (fd < 0) {
-    fprintf(stderr, "cannot open %s: %m\n", path);
+    log_print(STDERR_FILENO, "cannot open %s: %m\n", path);
     return -1;
   }
   while (dev_write(fd, zeros, ERASE_BLOCK) > 0) {
@@ -74,7 +74,7 @@ int reset() {
   // the panel must not say "Reset Success !".
   int result = 0;
   if (write_registry("syscfg", text, n) < 0) {
-    fprintf(stderr, "%s:%d:Save counter error.\n", __func__, __LINE__);
+    log_print(STDERR_FILENO, "%s:%d:Save counter error.\n", __func__, __LINE__);
     result = -1;
   }
   free(uptime);
@@ -93,13 +93,13 @@ int reboot_device() {
   // path would take the command, or nothing, and reboot nobody.
   struct stat st{};
   if (fstat(fd, &st) < 0 || !S_ISFIFO(st.st_mode)) {
-    fprintf(stderr, "/tmp/svcctl is not a FIFO\n");
+    log_print(STDERR_FILENO, "/tmp/svcctl is not a FIFO\n");
     dev_close(fd);
     return -1;
   }
   constexpr ssize_t length = sizeof(REBOOT_COMMAND) - 1;
   if (dev_write(fd, REBOOT_COMMAND, length) != length) {
-    fprintf(stderr, "write occured error\n");  // "occured" is fixed text: keep the spelling
+    log_print(STDERR_FILENO, "write occured error\n");  // "occured" is fixed text: keep the spelling
     dev_close(fd);
     return -1;
   }
@@ -107,13 +107,13 @@ int reboot_device() {
 }
 
 int reset_syscfg() {
-  printf("!!!!!!  reset system config !!!!!!!!!!!\n");
+  log_text(STDOUT_FILENO, "!!!!!!  reset system config !!!!!!!!!!!\n");
   show("disp\n<MFactory Reset\n");
   if (reset() < 0) {
-    printf(" RESET syscfg fail !!!! \n ");  // fixed text, with its spaces and no newline at the end
+    log_text(STDOUT_FILENO, " RESET syscfg fail !!!! \n ");  // fixed text, with its spaces and no newline at the end
     show("disp\n<MReset Failed\n\nnotify\n<M \n");
   } else {
-    printf("Reset success\n");
+    log_text(STDOUT_FILENO, "Reset success\n");
     show("disp\n<MReset Success !\n\nnotify\n<M \n");
   }
   app_sleep(4);
@@ -121,7 +121,7 @@ int reset_syscfg() {
   int result = reboot_device();
   if (result < 0) {
     // Nobody will restart the terminal: say so rather than leave "Reboot."
-    fprintf(stderr, "reboot request failed: no service controller reading /tmp/svcctl\n");
+    log_print(STDERR_FILENO, "reboot request failed: no service controller reading /tmp/svcctl\n");
     show("disp\n<MReboot Failed\n\nnotify\n<M \n");
   }
   return result;

@@ -150,8 +150,10 @@ usr/lib/libuisvr_client.a
 usr/lib/pkgconfig/uisvr-client.pc
 usr/sbin/uisvr"
 # And in the host's tree only, the test kit (no libpng or GoogleTest for
-# the target).
+# the target) and the key map of the standard input devices (which the
+# terminal's firmware is built without).
 HOST_ONLY_FILES="usr/include/uisvr/testkit.h
+usr/share/uisvr/keymap
 usr/lib/cmake/uisvr-client/uisvr-testkit-targets-relwithdebinfo.cmake
 usr/lib/cmake/uisvr-client/uisvr-testkit-targets.cmake
 usr/lib/libuisvr_testkit.a

@@ -8,7 +8,7 @@ EXTRA_HELP+="  fuzz [SECONDS] [WORKERS]
                    (default 1); findings go to build-fuzz/findings/TARGET/
 "
 
-FUZZ_TARGETS=(connection markup menu picture registry)
+FUZZ_TARGETS=(connection markup menu picture registry keymap framebuffer)
 FUZZ_DIR=build-fuzz
 # A finding of UBSan comes with its stack, like those of ASan.
 FUZZ_ENV=(UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/log_write.h"
+
 namespace {
 
 bool g_manual = false;
@@ -37,7 +39,7 @@ int64_t read_speed() {
   errno = 0;
   long value = strtol(text, &end, 10);
   if (errno != 0 || *end != '\0' || value < 1 || value > max_speed) {
-    fprintf(stderr, "UISVR_CLOCK_SPEED=%s is not a factor from 1 to %lld: the clock runs at 1\n",
+    log_print(STDERR_FILENO, "UISVR_CLOCK_SPEED=%s is not a factor from 1 to %lld: the clock runs at 1\n",
             text, static_cast<long long>(max_speed));
     return 1;
   }

@@ -1,5 +1,6 @@
 // Control of the event loop from outside it: stepping it from a test, ending
-// it, and moving the manual clock. Not used by the server itself.
+// it, and moving the manual clock: for tests and the simulator; the server
+// itself moves the manual clock only for the clock socket (clock_socket.cpp).
 #pragma once
 
 #include <cstdint>

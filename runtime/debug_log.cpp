@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/log_write.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -24,18 +25,20 @@ int shown_level() {
 void __debug_log(int level, const char *function, const char *file, int line, const char *format, ...) {
   int saved = errno;  // "%m" is the caller's errno, whatever happens here
   if (level > shown_level()) return;
-  char buf[1024];
-  int head = snprintf(buf, sizeof(buf), "[%d] %s:%s:%d: ", level, file ? file : "?", function ? function : "?",
+  constexpr size_t MAX = 1024;  // a line is cut to MAX - 1 bytes before its newline
+  char buf[MAX + 1];
+  int head = snprintf(buf, MAX, "[%d] %s:%s:%d: ", level, file ? file : "?", function ? function : "?",
                       line);
   if (head < 0) head = 0;
-  if (static_cast<size_t>(head) >= sizeof(buf)) head = sizeof(buf) - 1;
+  if (static_cast<size_t>(head) >= MAX) head = MAX - 1;
   va_list ap;
   va_start(ap, format);
   errno = saved;
-  vsnprintf(buf + head, sizeof(buf) - head, format, ap);
+  vsnprintf(buf + head, MAX - head, format, ap);
   va_end(ap);
   size_t len = strlen(buf);
   while (len > 0 && buf[len - 1] == '\n') buf[--len] = '\0';
-  fprintf(stderr, "%s\n", buf);
+  buf[len++] = '\n';
+  log_write(STDERR_FILENO, buf, len);
   errno = saved;
 }

@@ -22,7 +22,7 @@ int main(int argc, char **argv) {
 
   sched_param param{};
   param.sched_priority = 80;
-  if (sched_setscheduler(getpid(), SCHED_RR, &param) < 0) fprintf(stderr, "set scheduler failed: %m\n");
+  if (sched_setscheduler(getpid(), SCHED_RR, &param) < 0) log_print(STDERR_FILENO, "set scheduler failed: %m\n");
   signal(SIGCHLD, SIG_IGN);
 
   app_init(argc, argv, 0, "uisvr");

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/board.h"
 #include "display/ac_window.h"
 #include "keypad/dispatch.h"
 #include "keypad/keymap.h"
 #include "keypad/lcdctl.h"
 #include "keypad/textentry.h"
-#include "platform/device.h"
 #include "power/bl.h"
 #include "power/oled.h"
 #include "commands/command.h"
@@ -60,7 +60,7 @@ int uisvr_init() {
 
   ac_windows_init();
 
-  ctx->kbd_fd = dev_open("/dev/kbd", O_RDONLY);
+  ctx->kbd_fd = get_board()->keys_open();
   if (ctx->kbd_fd < 0) {
     SVR_LOG(MODULE, LOG_SYSERR, "SYS ERROR: %m");
     return -1;

@@ -16,12 +16,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "platform/device.h"
+#include "platform/log_write.h"
 #include "store/md5.h"
 
 // The "file:line" of the reporting statement, for the "%s:%d: " messages.
@@ -71,7 +71,7 @@ int find_area(const reg_header &hdr, const char *name, reg_area *area, bool loud
     std::string_view entry;
     if (entry_name(e, &entry) && entry == name) {
       if (damaged || e.capacity < 0 || offset + e.capacity > INT_MAX) {
-        if (loud) fprintf(stderr, "%s:%d: registry %s: damaged entry table\n", REG_WHERE, name);
+        if (loud) log_print(STDERR_FILENO, "%s:%d: registry %s: damaged entry table\n", REG_WHERE, name);
         return -1;
       }
       area->index = i;
@@ -82,7 +82,7 @@ int find_area(const reg_header &hdr, const char *name, reg_area *area, bool loud
     offset += e.capacity;
     if (offset > INT_MAX) damaged = true;
   }
-  if (loud) fprintf(stderr, "no data named %s in registry\n", name);
+  if (loud) log_print(STDERR_FILENO, "no data named %s in registry\n", name);
   return -1;
 }
 
@@ -105,7 +105,7 @@ int prepare_header(area_write *w, reg_header *hdr) {
   // must not show an older, unrelated error.
   errno = 0;
   if (dev_read(w->fd, w->block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
-    fprintf(stderr, "cannot read registry header: %m\n");
+    log_print(STDERR_FILENO, "cannot read registry header: %m\n");
     return -1;
   }
   if (!check_registry_header(w->block)) std::memcpy(w->block, &default_reg, sizeof default_reg);
@@ -115,11 +115,11 @@ int prepare_header(area_write *w, reg_header *hdr) {
   if (find_area(*hdr, w->name, &area, true) < 0) return -1;
   reg_entry &entry = hdr->entries[area.index];
   if (w->length > entry.capacity) {
-    fprintf(stderr, "%s:%d: registry %s overflow!\n", REG_WHERE, w->name);
+    log_print(STDERR_FILENO, "%s:%d: registry %s overflow!\n", REG_WHERE, w->name);
     return -1;
   }
   if (w->length < 0) {
-    fprintf(stderr, "%s:%d: registry %s: bad length %d\n", REG_WHERE, w->name, w->length);
+    log_print(STDERR_FILENO, "%s:%d: registry %s: bad length %d\n", REG_WHERE, w->name, w->length);
     return -1;
   }
   entry.length = w->length;
@@ -139,7 +139,7 @@ int check_fits(const area_write &w) {
   const int64_t end = int64_t(w.base) + (last_byte / REG_BLOCK_SIZE + 1) * REG_BLOCK_SIZE;
   if (size >= 0 && size < end) {
     errno = 0;
-    fprintf(stderr, "%s:%d: read error: %m\n", REG_WHERE);
+    log_print(STDERR_FILENO, "%s:%d: read error: %m\n", REG_WHERE);
     return -1;
   }
   return 0;
@@ -159,19 +159,19 @@ int write_unfinished_header(const area_write &w, const reg_header &good) {
     if (stored > 0) std::memcpy(w.block + w.offset, w.data, size_t(stored));
   }
   if (dev_lseek(w.fd, w.base, SEEK_SET) != w.base) {
-    fprintf(stderr, "%s:%d: seek error: %m\n", REG_WHERE);
+    log_print(STDERR_FILENO, "%s:%d: seek error: %m\n", REG_WHERE);
     return -1;
   }
   errno = 0;
   if (dev_write(w.fd, w.block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
     if (in_block_zero)
-      fprintf(stderr, "%s:%d: write regitry %s error: %m\n", REG_WHERE, w.name);  // "regitry": fixed text
+      log_print(STDERR_FILENO, "%s:%d: write regitry %s error: %m\n", REG_WHERE, w.name);  // "regitry": fixed text
     else
-      fprintf(stderr, "%s:%d: write registry header error: %m\n", REG_WHERE);
+      log_print(STDERR_FILENO, "%s:%d: write registry header error: %m\n", REG_WHERE);
     return -1;
   }
   if (dev_sync(w.fd) < 0) {
-    fprintf(stderr, "%s:%d: write registry header error: %m\n", REG_WHERE);
+    log_print(STDERR_FILENO, "%s:%d: write registry header error: %m\n", REG_WHERE);
     return -1;
   }
   return stored;
@@ -189,12 +189,12 @@ int write_data_blocks(const area_write &w, int stored) {
   while (stored < w.length || (first != 0 && b == first)) {
     const off_t at = off_t(w.base) + off_t(b) * REG_BLOCK_SIZE;
     if (dev_lseek(w.fd, at, SEEK_SET) != at) {
-      fprintf(stderr, "%s:%d: seek to %d error: %m\n", REG_WHERE, b * REG_BLOCK_SIZE);
+      log_print(STDERR_FILENO, "%s:%d: seek to %d error: %m\n", REG_WHERE, b * REG_BLOCK_SIZE);
       return -1;
     }
     errno = 0;
     if (dev_read(w.fd, w.block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
-      fprintf(stderr, "%s:%d: read error: %m\n", REG_WHERE);
+      log_print(STDERR_FILENO, "%s:%d: read error: %m\n", REG_WHERE);
       return -1;
     }
     const int n = std::min(w.length - stored, REG_BLOCK_SIZE - pos);
@@ -202,7 +202,7 @@ int write_data_blocks(const area_write &w, int stored) {
     errno = 0;
     if (dev_lseek(w.fd, at, SEEK_SET) != at ||
         dev_write(w.fd, w.block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
-      fprintf(stderr, "%s:%d: write regitry %s error: %m\n", REG_WHERE, w.name);  // "regitry": fixed text
+      log_print(STDERR_FILENO, "%s:%d: write regitry %s error: %m\n", REG_WHERE, w.name);  // "regitry": fixed text
       return -1;
     }
     stored += n;
@@ -210,7 +210,7 @@ int write_data_blocks(const area_write &w, int stored) {
     pos = 0;
   }
   if (more && dev_sync(w.fd) < 0) {
-    fprintf(stderr, "%s:%d: write regitry %s error: %m\n", REG_WHERE, w.name);  // "regitry": fixed text
+    log_print(STDERR_FILENO, "%s:%d: write regitry %s error: %m\n", REG_WHERE, w.name);  // "regitry": fixed text
     return -1;
   }
   return stored;
@@ -222,14 +222,14 @@ int write_valid_header(const area_write &w, const reg_header &good) {
   errno = 0;
   if (dev_lseek(w.fd, w.base, SEEK_SET) != w.base ||
       dev_read(w.fd, w.block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
-    fprintf(stderr, "cannot read registry header: %m\n");
+    log_print(STDERR_FILENO, "cannot read registry header: %m\n");
     return -1;
   }
   std::memcpy(w.block, &good, sizeof good);
   errno = 0;
   if (dev_lseek(w.fd, w.base, SEEK_SET) != w.base ||
       dev_write(w.fd, w.block, REG_BLOCK_SIZE) != REG_BLOCK_SIZE) {
-    fprintf(stderr, "%s:%d: write registry header error: %m\n", REG_WHERE);
+    log_print(STDERR_FILENO, "%s:%d: write registry header error: %m\n", REG_WHERE);
     return -1;
   }
   return 0;
@@ -284,7 +284,7 @@ int seek_area(int fd, const char *name, int size, int base, bool loud) {
   reg_header hdr;
   errno = 0;
   if (dev_read(fd, &hdr, sizeof hdr) != ssize_t(sizeof hdr)) {
-    if (loud) fprintf(stderr, "cannot read registry header: %m\n");
+    if (loud) log_print(STDERR_FILENO, "cannot read registry header: %m\n");
     return -1;
   }
   if (!header_is_valid(hdr)) return -1;
@@ -295,17 +295,17 @@ int seek_area(int fd, const char *name, int size, int base, bool loud) {
   // A stored length outside its area would read another area's bytes or a
   // negative count.
   if (entry.length < 0 || entry.length > entry.capacity) {
-    if (loud) fprintf(stderr, "%s:%d: registry %s: damaged entry table\n", REG_WHERE, name);
+    if (loud) log_print(STDERR_FILENO, "%s:%d: registry %s: damaged entry table\n", REG_WHERE, name);
     return -1;
   }
   if (size < 0) {
-    if (loud) fprintf(stderr, "%s:%d: registry %s: bad buffer size %d\n", REG_WHERE, name, size);
+    if (loud) log_print(STDERR_FILENO, "%s:%d: registry %s: bad buffer size %d\n", REG_WHERE, name, size);
     return -1;
   }
 
   const off_t at = off_t(base) + area.offset;
   if (dev_lseek(fd, at, SEEK_SET) != at) {
-    if (loud) fprintf(stderr, "%s:%d: seek to %d error: %m\n", REG_WHERE, area.offset);
+    if (loud) log_print(STDERR_FILENO, "%s:%d: seek to %d error: %m\n", REG_WHERE, area.offset);
     return -1;
   }
   return std::min(size, entry.length);
@@ -317,7 +317,7 @@ int read_area(int fd, const char *name, void *buf, int size, int base, bool loud
   if (count < 0) return -1;
   errno = 0;
   if (dev_read(fd, buf, size_t(count)) != count) {
-    if (loud) fprintf(stderr, "%s:%d: read regitry %s error: %m\n", REG_WHERE, name);  // "regitry": fixed text
+    if (loud) log_print(STDERR_FILENO, "%s:%d: read regitry %s error: %m\n", REG_WHERE, name);  // "regitry": fixed text
     return -1;
   }
   return count;
@@ -326,7 +326,7 @@ int read_area(int fd, const char *name, void *buf, int size, int base, bool loud
 int read_device(const char *device, const char *name, void *buf, int size, int base, bool loud) {
   const int fd = dev_open(device, O_RDONLY);
   if (fd < 0) {
-    if (loud) fprintf(stderr, "%s:%d: cannot open device %s: %m\n", REG_WHERE, device);
+    if (loud) log_print(STDERR_FILENO, "%s:%d: cannot open device %s: %m\n", REG_WHERE, device);
     return -1;
   }
   const int result = read_area(fd, name, buf, size, base, loud);
@@ -353,7 +353,7 @@ void stamp_registry_header(void *header) {
 int writeregistry(const char *device, const char *name, const void *data, int length, int base) {
   const int fd = dev_open(device, O_RDWR);
   if (fd < 0) {
-    fprintf(stderr, "%s:%d: cannot open device %s: %m\n", REG_WHERE, device);
+    log_print(STDERR_FILENO, "%s:%d: cannot open device %s: %m\n", REG_WHERE, device);
     return -1;
   }
   dev_lseek(fd, base, SEEK_SET);

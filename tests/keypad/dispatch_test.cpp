@@ -7,7 +7,7 @@
 #include <string>
 
 #include "keypad/dispatch.h"
-#include "keypad/keymap.h"
+#include "keypad/keymap_state.h"
 #include "keypad/lcdctl.h"
 #include "tests/support/keypad_fixture.h"
 

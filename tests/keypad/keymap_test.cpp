@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "keypad/keymap.h"
+#include "keypad/keymap_state.h"
 #include "runtime/control.h"
 #include "sim/device_root.h"
 

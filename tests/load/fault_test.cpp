@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
+#include "platform/device_faults.h"
 #include "platform/vdev_wire.h"
 #include "sim/partition_image.h"
 #include "store/registry.h"

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/device.h"
+#include "platform/device_faults.h"
 #include "tests/store/registry_fixture.h"
 
 namespace {

@@ -63,8 +63,8 @@ void ServerTest::SetUp() {
   ctx = uisvr_context();
   ASSERT_NE(ctx, nullptr);
   // Keys can be sent once the virtual keypad has taken the server's
-  // connection.
-  if (ctx->kbd_fd >= 0) {
+  // connection (unless the keys come from another device).
+  if (ctx->kbd_fd >= 0 && root_options().keypad) {
     ASSERT_TRUE(root->keypad().wait_connected());
   }
 }
