@@ -170,7 +170,6 @@ class Board:
         self.passed = self.failed = 0
         self.golden = {name: frames.read_png(os.path.join(GOLDEN, name + '.png'))
                        for name in ('input', 'menu')}
-        self.dumps = 0
 
     # -- results ---------------------------------------------------------
     def check(self, what, ok, detail=''):
@@ -184,8 +183,19 @@ class Board:
 
     # -- the machine -------------------------------------------------------
     def qemu_base(self):
-        return [self.args.qemu, *self.m['qemu'], '-nic', 'none', '-display', 'none',
+        machine = list(self.m['qemu'])  # '-M', 'NAME[,options]', ...
+        if self.machine_has_property('audiodev'):
+            # QEMU 8.2 on: the machine's own sound device is given its backend.
+            machine[1] += ',audiodev=snd0'
+        return [self.args.qemu, *machine, '-nic', 'none', '-display', 'none',
                 '-no-reboot', '-audiodev', 'none,id=snd0']
+
+    def machine_has_property(self, name):
+        if not hasattr(self, '_machine_help'):
+            self._machine_help = subprocess.run(
+                [self.args.qemu, '-M', self.m['qemu'][1].split(',')[0] + ',help'],
+                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True).stdout
+        return re.search(r'^\s*%s=' % name, self._machine_help, re.M) is not None
 
     def device_tree(self):
         """The machine's device tree with this board's additions."""
@@ -238,10 +248,16 @@ class Board:
 
     # -- the panel ---------------------------------------------------------
     def screendump(self):
-        self.dumps += 1
-        path = os.path.join(self.work, 'screen%03d.ppm' % self.dumps)
+        path = os.path.join(self.work, 'screen.ppm')
         self.qmp.screendump(path)
         return frames.read_ppm(path)
+
+    def keep_screen(self, name):
+        """Keeps the last screendump as NAME.ppm (for a failed check); its path."""
+        path = os.path.join(self.work, name + '.ppm')
+        if os.path.exists(os.path.join(self.work, 'screen.ppm')):
+            os.replace(os.path.join(self.work, 'screen.ppm'), path)
+        return path
 
     def differing(self, golden, dim=False):
         try:
@@ -250,14 +266,18 @@ class Board:
             return -1
 
     def shows(self, golden, dim=False, timeout=10.0):
-        """Whether the panel comes to show the golden frame (polled); the
-        number of differing pixels of the last screendump."""
+        """Whether the panel comes to show the golden frame (polled): (True,
+        0), or (False, how many pixels of the last screendump differ and
+        where it is kept)."""
         last = [None]
 
         def same():
             last[0] = self.differing(golden, dim)
             return last[0] == 0
-        return poll(same, timeout, 0.1), last[0]
+        if poll(same, timeout, 0.1):
+            return True, 0
+        return False, '%s pixels differ (%s)' % (last[0], self.keep_screen(
+            'actual-%s%s-%d' % (golden, '-dim' if dim else '', self.passed + self.failed + 1)))
 
     def register(self, address):
         try:
@@ -276,6 +296,11 @@ class Board:
 
     def frame_lines(self):
         return self.console.output("grep 'fbdev: frame:' /tmp/uisvr.log").splitlines()
+
+    def save_server_log(self, name):
+        """The guest's server output so far, kept as NAME.log beside the console's."""
+        with open(os.path.join(self.work, name + '.log'), 'w') as f:
+            f.write(self.console.output('cat /tmp/uisvr.log 2>/dev/null') + '\n')
 
     def start_server(self, clock_speed):
         self.sh('killall uisvr 2>/dev/null; killall uictl 2>/dev/null; rm -f /tmp/uisvr.0; '
@@ -349,27 +374,13 @@ class Board:
         # The worked example's input screen: 2001 typed on the keyboard.
         self.check('input screen: its frame reaches the panel',
                    self.session('input', "wallpaper -- input '%s' -- events" % INPUT_PROMPT))
-        self.taps(['2', '0', '0'])
-        self.wait_events('input', 3)
-        before = len(self.frame_lines())
-        self.taps(['1'])
+        self.taps(['2', '0', '0', '1'])
         events = self.wait_events('input', 4)
         self.check('input screen: keys 2 0 0 1 give K 2, K 0, K 0, K 1',
                    events == ['K 2', 'K 0', 'K 0', 'K 1'], repr(events))
         same, differ = self.shows('input')
-        self.check('input screen with 2001 typed is input.png, pixel for pixel', same,
-                   '%s pixels differ' % differ)
-        key_frames = poll(lambda: self.frame_lines()[before:], 5)
-        rows = sum(int(m.group(1)) for m in (re.search(r'fbdev: frame: (\d+) rows', l)
-                                            for l in key_frames or []) if m)
-        written = sum(int(m.group(1)) for m in (re.search(r'(\d+) bytes', l)
-                                               for l in key_frames or []) if m)
-        print('  info  one key press (1) wrote %d rows, %d bytes to the frame buffer: %s'
-              % (rows, written, ' | '.join(l.strip() for l in key_frames or [])), flush=True)
-        row_bytes = 160 * self.m['bpp'] // 8
-        self.check('one key press writes only its changed rows, whole device rows',
-                   0 < rows < 128 and written == rows * row_bytes,
-                   '%d rows, %d bytes (a row is %d bytes)' % (rows, written, row_bytes))
+        self.check('input screen with 2001 typed is input.png, pixel for pixel', same, differ)
+        self.check_key_press_bytes(7, '1')
         self.qmp.tap('kp_divide')  # '#', which sends the typed text
         events = self.wait_events('input', 5)
         self.check("'#' sends the typed text: I 2001", events[4:] == ['I 2001'], repr(events))
@@ -389,12 +400,35 @@ class Board:
         # A menu: its frame, a key, the choice.
         self.session('menu', "wallpaper -- text '%s' -- menu '%s' -- events" % (MENU_TEXT, MENU))
         same, differ = self.shows('menu')
-        self.check('menu screen is menu.png, pixel for pixel', same, '%s pixels differ' % differ)
+        self.check('menu screen is menu.png, pixel for pixel', same, differ)
         self.taps(['down', 'ret'])
         events = self.wait_events('menu', 3)
         self.check('menu: down then enter give K r, C 1', events[:2] == ['K r', 'C 1'],
                    repr(events))
         return True
+
+    def check_key_press_bytes(self, n, key):
+        """Prints what the frames of the n-th key event of the server's log
+        (a press: up to the next event, its release) wrote to the frame
+        buffer, from the server's trace lines; checks that only the changed
+        rows, each a whole row of the device, were written."""
+        def segment():
+            log = self.console.output('cat /tmp/uisvr.log').splitlines()
+            marks = [i for i, l in enumerate(log) if re.search(r'key event 0x', l)]
+            return len(marks) > n and log[marks[n - 1] + 1:marks[n]]
+        lines = poll(segment, 5) or []
+        counts = [tuple(map(int, m.groups())) for m in
+                  (re.search(r'fbdev: frame: (\d+) rows, (\d+) bytes', l) for l in lines) if m]
+        rows = sum(r for r, _ in counts)
+        written = sum(b for _, b in counts)
+        print('  info  one key press (%s on the input screen): %d frames, %d rows, %d bytes '
+              'written to the frame buffer (%s)' % (key, len(counts), rows, written,
+                                                   ', '.join('%d rows %d bytes' % c for c in counts)),
+              flush=True)
+        row_bytes = 160 * self.m['bpp'] // 8
+        self.check('one key press writes only its changed rows, whole device rows',
+                   0 < rows < 128 and written == rows * row_bytes,
+                   '%d rows, %d bytes (a row is %d bytes)' % (rows, written, row_bytes))
 
     def check_power_and_reset(self):
         ok = self.start_server(CLOCK_SPEED)
@@ -406,13 +440,13 @@ class Board:
         same, differ = self.shows('input')
         on = self.backlight_on()
         self.check('lit: input.png on the panel, backlight on', same and on,
-                   '%s pixels differ, backlight %s' % (differ, on))
+                   '%s, backlight %s' % (differ, on))
 
         # The dim step: a gpio-backlight has two levels, so the colours dim.
         same, differ = self.shows('input', dim=True, timeout=30 / CLOCK_SPEED * 4)
         on = self.backlight_on()
         self.check('dim step: colours halved on the panel, backlight still on', same and on,
-                   '%s pixels differ from the dimmed frame, backlight %s' % (differ, on))
+                   'dimmed frame: %s, backlight %s' % (differ, on))
 
         # The off step: backlight off (bl_power 4), panel blanked.
         off = poll(lambda: self.backlight_on() is False, 30 / CLOCK_SPEED * 4)
@@ -428,7 +462,7 @@ class Board:
         same, differ = self.shows('input')
         power = self.console.output('. /tmp/board.env; cat $BACKLIGHT/bl_power')
         self.check('a key wakes the panel: backlight on, input.png shown', on and same
-                   and power == '0', 'backlight %s, bl_power %s, %s pixels differ'
+                   and power == '0', 'backlight %s, bl_power %s, %s'
                    % (on, power, differ))
 
         # The factory reset: the reset key held 11 s of the server's clock.
@@ -444,20 +478,24 @@ class Board:
         if control:
             value = self.register(control[0])
             return value is not None and not value & control[1]
-        # The virtio GPU's scanout is switched off: the monitor no longer
-        # shows a 160x128 frame.
+        # The virtio GPU's scanout is switched off: the monitor shows QEMU's
+        # placeholder ("Display output is not active.", grey on black)
+        # instead of the frame.
         try:
             shown = self.screendump()
         except (QmpError, ValueError, OSError):
             return False
-        return (shown.width, shown.height) != (160, 128)
+        colours = {shown.rgb[k:k + 3] for k in range(0, len(shown.rgb), 3)}
+        return colours <= {b'\x00\x00\x00', b'\xaa\xaa\xaa'}
 
     def blank_detail(self):
         control = self.m['panel_control']
         if control:
             return 'LCDControl 0x%x' % (self.register(control[0]) or 0)
         shown = self.screendump()
-        return 'screendump %dx%d' % (shown.width, shown.height)
+        colours = {shown.rgb[k:k + 3] for k in range(0, len(shown.rgb), 3)}
+        return 'the screendump (%dx%d) has %d colours, not just the placeholder\'s' % (
+            shown.width, shown.height, len(colours))
 
     def run(self):
         try:
@@ -466,7 +504,9 @@ class Board:
             if ready:
                 self.check_raw_frame_buffer()
                 if self.check_screens_and_keys():
+                    self.save_server_log('uisvr-screens')
                     self.check_power_and_reset()
+                    self.save_server_log('uisvr-power')
         except (QmpError, OSError, TimeoutError) as e:
             self.check('the machine answers', False, str(e))
         finally:

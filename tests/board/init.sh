@@ -62,9 +62,10 @@ echo "board: ready"
 # The host's commands: a line "N COMMAND" runs COMMAND (standard input
 # /dev/null) and prints "@@N@@ STATUS" on a line of its own after its output.
 # The console's echo is off.
-while IFS= read -r line; do
-  n=${line%% *}
-  eval "${line#* }" </dev/null
-  printf '\n@@%s@@ %d\n' "$n" $?
+# (Names of their own, which no command sets.)
+while IFS= read -r board_line; do
+  board_n=${board_line%% *}
+  eval "${board_line#* }" </dev/null
+  printf '\n@@%s@@ %d\n' "$board_n" $?
 done </dev/console >/dev/console 2>&1
 poweroff -f
