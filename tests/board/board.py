@@ -46,8 +46,9 @@ KEYMAP_CASES = [
 ]
 
 # UISVR_CLOCK_SPEED for the checks of the timers: the dim step after 30 s
-# of the server's clock is 3 s here, off 3 s later, the 11-s hold 1.1 s.
-CLOCK_SPEED = 10
+# of the server's clock is 6 s here, off 6 s later, the 11-s hold 2.2 s;
+# time enough to see the lit screen before the dim step on a busy host.
+CLOCK_SPEED = 5
 
 MACHINES = {
     'virt': {
@@ -466,12 +467,18 @@ class Board:
                    % (on, power, differ))
 
         # The factory reset: the reset key held 11 s of the server's clock.
+        # It wipes the system configuration (the extension) on the partition.
+        extension = 'grep -q SIP_LOCAL_PHONE_NUM=\\"305\\" /dev/syscfg'
+        had = self.sh(extension)[0] == 0
         self.qmp.key('delete', True)
         time.sleep(12.0 / CLOCK_SPEED)  # the hold itself: 12 s of the server's clock
         self.qmp.key('delete', False)
         got = poll(lambda: 'start reboot' in self.console.output('cat /tmp/svcctl.log'), 10)
         self.check('factory reset: reset key held 11 s, "start reboot" on /tmp/svcctl', got,
                    repr(self.console.output('cat /tmp/svcctl.log')))
+        wiped = self.sh(extension)[0] != 0
+        self.check('factory reset: /dev/syscfg held the extension 305, and no longer does',
+                   had and wiped, 'before: %s, after: %s' % (had, not wiped))
 
     def panel_blanked(self):
         control = self.m['panel_control']
@@ -498,6 +505,7 @@ class Board:
             shown.width, shown.height, len(colours))
 
     def run(self):
+        t0 = time.monotonic()
         try:
             ready = self.boot()
             self.check_boot(ready)
@@ -507,10 +515,13 @@ class Board:
                     self.save_server_log('uisvr-screens')
                     self.check_power_and_reset()
                     self.save_server_log('uisvr-power')
-        except (QmpError, OSError, TimeoutError) as e:
-            self.check('the machine answers', False, str(e))
+        except (QmpError, OSError, TimeoutError, subprocess.CalledProcessError) as e:
+            log = os.path.join(self.work, 'qemu.log')
+            qemu = open(log, errors='replace').read().strip() if os.path.exists(log) else ''
+            self.check('the machine answers', False, '%s%s' % (e, '; QEMU: ' + qemu[-500:] if qemu else ''))
         finally:
             self.shutdown()
+        print('  info  %.0f s in all, from starting QEMU to its end' % (time.monotonic() - t0))
         print('board %s: %d passed, %d failed' % (self.name, self.passed, self.failed), flush=True)
         return self.failed == 0
 
