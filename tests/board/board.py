@@ -63,6 +63,7 @@ MACHINES = {
         # the backlight is on its line 1.
         'backlight': (0x090303fc, 1 << 1),
         'panel_control': None,
+        'without_backlight': False,
     },
     'vexpress': {
         'qemu': ['-M', 'vexpress-a9', '-m', '256'],
@@ -76,6 +77,8 @@ MACHINES = {
         'backlight': (0x10000008, 1 << 7),
         # The tile's PL111: LCDControl, LCDEN (bit 0) and LCDPWR (bit 11).
         'panel_control': (0x10020018, 1 | 1 << 11),
+        # The dim and off steps again with no backlight given to the server.
+        'without_backlight': True,
     },
 }
 
@@ -169,6 +172,7 @@ class Board:
         self.work = os.path.join(args.work, machine)
         os.makedirs(self.work, exist_ok=True)
         self.passed = self.failed = 0
+        self.servers = 0  # started so far
         self.golden = {name: frames.read_png(os.path.join(GOLDEN, name + '.png'))
                        for name in ('input', 'menu')}
 
@@ -303,12 +307,17 @@ class Board:
         with open(os.path.join(self.work, name + '.log'), 'w') as f:
             f.write(self.console.output('cat /tmp/uisvr.log 2>/dev/null') + '\n')
 
-    def start_server(self, clock_speed):
-        self.sh('killall uisvr 2>/dev/null; killall uictl 2>/dev/null; rm -f /tmp/uisvr.0; '
-                'while killall -0 uisvr 2>/dev/null; do usleep 20000; done')
-        self.sh('. /tmp/board.env; UISVR_PANEL=fbdev:/dev/fb0 UISVR_KEYS=evdev:$KEYBOARD '
-                'UISVR_BACKLIGHT=sysfs:$BACKLIGHT UISVR_CLOCK_SPEED=%d '
-                'uisvr >/tmp/uisvr.log 2>&1 &' % clock_speed)
+    def start_server(self, clock_speed, backlight=True):
+        """Starts the server on the board's devices (ending the one before,
+        whose output is kept as uisvr-N.log); whether it listens."""
+        self.servers += 1
+        if self.servers > 1:
+            self.save_server_log('uisvr-%d' % (self.servers - 1))
+            self.sh('kill $(cat /tmp/uisvr.pid); rm -f /tmp/uisvr.0; '
+                    'while kill -0 $(cat /tmp/uisvr.pid) 2>/dev/null; do usleep 20000; done')
+        self.sh('. /tmp/board.env; UISVR_PANEL=fbdev:/dev/fb0 UISVR_KEYS=evdev:$KEYBOARD %s'
+                'UISVR_CLOCK_SPEED=%d uisvr >/tmp/uisvr.log 2>&1 & echo $! >/tmp/uisvr.pid'
+                % ('UISVR_BACKLIGHT=sysfs:$BACKLIGHT ' if backlight else '', clock_speed))
         status, _ = self.sh('n=0; until uictl text "disp\\n<MStarting\\n" >/dev/null 2>&1; do '
                             'n=$((n+1)); [ $n -lt 200 ] || break; usleep 50000; done; [ $n -lt 200 ]', 30)
         return status == 0
@@ -431,11 +440,14 @@ class Board:
                    0 < rows < 128 and written == rows * row_bytes,
                    '%d rows, %d bytes (a row is %d bytes)' % (rows, written, row_bytes))
 
-    def check_power_and_reset(self):
-        ok = self.start_server(CLOCK_SPEED)
-        if not self.check('the server starts again with its clock %d times faster' % CLOCK_SPEED,
+    def check_power(self, backlight):
+        """The dim and off steps and a wake key, the server given the board's
+        backlight or (backlight False) none."""
+        with_what = 'with the backlight' if backlight else 'without a backlight'
+        ok = self.start_server(CLOCK_SPEED, backlight)
+        if not self.check('the server starts %s, its clock %d times faster' % (with_what, CLOCK_SPEED),
                           ok, self.server_log_tail()):
-            return
+            return False
         self.session('power', "wallpaper -- input '%s' -- events" % INPUT_PROMPT)
         self.taps(['2', '0', '0', '1'])
         same, differ = self.shows('input')
@@ -443,31 +455,44 @@ class Board:
         self.check('lit: input.png on the panel, backlight on', same and on,
                    '%s, backlight %s' % (differ, on))
 
-        # The dim step: a gpio-backlight has two levels, so the colours dim.
+        # The dim step: a gpio-backlight has two levels, so the colours dim
+        # (as they do without a backlight); the line stays on.
         same, differ = self.shows('input', dim=True, timeout=30 / CLOCK_SPEED * 4)
         on = self.backlight_on()
         self.check('dim step: colours halved on the panel, backlight still on', same and on,
                    'dimmed frame: %s, backlight %s' % (differ, on))
 
-        # The off step: backlight off (bl_power 4), panel blanked.
-        off = poll(lambda: self.backlight_on() is False, 30 / CLOCK_SPEED * 4)
-        power = self.console.output('. /tmp/board.env; cat $BACKLIGHT/bl_power')
-        self.check('off step: the backlight line goes low, bl_power 4', off and power == '4',
-                   'backlight %s, bl_power %s' % (self.backlight_on(), power))
-        self.check('off step: the panel is blanked', poll(self.panel_blanked, 5),
+        # The off step: the panel blanked; the backlight off (bl_power 4).
+        self.check('off step: the panel is blanked', poll(self.panel_blanked, 30 / CLOCK_SPEED * 4),
                    self.blank_detail())
+        if backlight:
+            off = poll(lambda: self.backlight_on() is False, 5)
+            power = self.bl_power()
+            self.check('off step: the backlight line goes low, bl_power 4', off and power == '4',
+                       'backlight %s, bl_power %s' % (self.backlight_on(), power))
+        else:
+            # The kernel switches a gpio-backlight off with the frame
+            # buffer's blank by itself; the server leaves bl_power alone.
+            power = self.bl_power()
+            self.check("off step: a backlight not given to the server keeps bl_power 0",
+                       power == '0', 'bl_power %s' % power)
 
-        # The next key lights both again and shows the frame.
+        # The next key lights the panel again and shows the bright frame.
         self.qmp.tap('v')
         on = poll(lambda: self.backlight_on() is True, 5)
         same, differ = self.shows('input')
-        power = self.console.output('. /tmp/board.env; cat $BACKLIGHT/bl_power')
+        power = self.bl_power()
         self.check('a key wakes the panel: backlight on, input.png shown', on and same
-                   and power == '0', 'backlight %s, bl_power %s, %s'
-                   % (on, power, differ))
+                   and power == '0', 'backlight %s, bl_power %s, %s' % (on, power, differ))
+        return True
 
-        # The factory reset: the reset key held 11 s of the server's clock.
-        # It wipes the system configuration (the extension) on the partition.
+    def bl_power(self):
+        return self.console.output('. /tmp/board.env; cat $BACKLIGHT/bl_power')
+
+    def check_factory_reset(self):
+        """The reset key held 11 s of the server's clock, then released: the
+        reboot request, and the system configuration (the extension) wiped
+        on its partition."""
         extension = 'grep -q SIP_LOCAL_PHONE_NUM=\\"305\\" /dev/syscfg'
         had = self.sh(extension)[0] == 0
         self.qmp.key('delete', True)
@@ -511,10 +536,13 @@ class Board:
             self.check_boot(ready)
             if ready:
                 self.check_raw_frame_buffer()
-                if self.check_screens_and_keys():
-                    self.save_server_log('uisvr-screens')
-                    self.check_power_and_reset()
-                    self.save_server_log('uisvr-power')
+                if self.check_screens_and_keys() and self.check_power(backlight=True):
+                    if self.m['without_backlight']:
+                        self.check_power(backlight=False)
+                    # Last: it wipes the extension that the golden frames show.
+                    self.check_factory_reset()
+                if self.servers:
+                    self.save_server_log('uisvr-%d' % self.servers)
         except (QmpError, OSError, TimeoutError, subprocess.CalledProcessError) as e:
             log = os.path.join(self.work, 'qemu.log')
             qemu = open(log, errors='replace').read().strip() if os.path.exists(log) else ''
