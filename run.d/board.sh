@@ -6,12 +6,12 @@ EXTRA_HELP+="  test-board       boot Debian's ARM kernel under qemu-system-arm o
                    vexpress-a9: PL111 panel, PS/2 keyboard) with the static
                    server, uictl and BusyBox in an initramfs, and check the
                    frames, keys, backlight and factory reset from the host;
-                   guest packages cached in build/board/
+                   guest packages cached in build/test-board/
 "
 TEST_EXTRAS+=(cmd_test_board)
 
 BOARD_PACKAGES=(qemu-system-arm kmod cpio device-tree-compiler python3 gzip)
-BOARD_DIR=build/board
+BOARD_DIR=build/test-board
 # The guest is Debian 12's on every host: its armmp kernel has the PL111's
 # frame-buffer driver (Debian 13's has no PL111 driver at all).
 BOARD_GUEST_SUITE=bookworm
@@ -21,7 +21,7 @@ BOARD_GUEST_SUITE=bookworm
 BOARD_MODULES=(virtio_pci virtio-gpu virtio_input evdev gpio_backlight ambakmi)
 
 # board_apt apt-get|apt-cache ARGS: on an armhf-only state of the board's own (lists, cache, status
-# under build/board/apt), so that the machine's dpkg architectures and
+# under build/test-board/apt), so that the machine's dpkg architectures and
 # package lists stay as they are.
 board_apt() {
   local a=$ROOT/$BOARD_DIR/apt
@@ -42,7 +42,7 @@ board_mirror() {
 }
 
 # The guest's kernel and BusyBox, downloaded once and unpacked into
-# build/board/guest/; prints the kernel's version.
+# build/test-board/guest/; prints the kernel's version.
 board_guest() {
   local d=$BOARD_DIR
   if [ ! -f "$d/guest/.done" ]; then
