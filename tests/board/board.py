@@ -64,6 +64,8 @@ MACHINES = {
         'backlight': (0x090303fc, 1 << 1),
         'panel_control': None,
         'without_backlight': False,
+        # Booted again with a larger panel: the frame at 2x, centred.
+        'large_panel': (400, 300),
     },
     'vexpress': {
         'qemu': ['-M', 'vexpress-a9', '-m', '256'],
@@ -79,6 +81,7 @@ MACHINES = {
         'panel_control': (0x10020018, 1 | 1 << 11),
         # The dim and off steps again with no backlight given to the server.
         'without_backlight': True,
+        'large_panel': None,
     },
 }
 
@@ -173,6 +176,7 @@ class Board:
         os.makedirs(self.work, exist_ok=True)
         self.passed = self.failed = 0
         self.servers = 0  # started so far
+        self.server_running = False
         self.golden = {name: frames.read_png(os.path.join(GOLDEN, name + '.png'))
                        for name in ('input', 'menu')}
 
@@ -217,13 +221,17 @@ class Board:
                        check=True)
         return out
 
-    def boot(self):
+    def boot(self, append='', tag=''):
+        """Starts the machine (the kernel's line with append too; its logs
+        named with tag) and waits for the guest's shell: the match of its
+        "board:" line, or None."""
+        self.server_running = False
         console = os.path.join(self.work, 'console.sock')
         monitor = os.path.join(self.work, 'qmp.sock')
         for p in (console, monitor):
             if os.path.exists(p):
                 os.unlink(p)
-        append = 'console=ttyAMA0 quiet panic=1 ' + self.m['append']
+        append = ' '.join(['console=ttyAMA0 quiet panic=1', append or self.m['append']])
         cmd = self.qemu_base() + [
             '-kernel', self.args.kernel, '-initrd', self.args.initrd, '-dtb', self.device_tree(),
             '-append', append,
@@ -232,10 +240,10 @@ class Board:
             '-qmp', 'unix:%s,server=on,wait=off' % monitor]
         env = dict(os.environ, QEMU_AUDIO_DRV='none')
         self.qemu = subprocess.Popen(cmd, env=env, stdin=subprocess.DEVNULL,
-                                     stdout=open(os.path.join(self.work, 'qemu.log'), 'wb'),
+                                     stdout=open(os.path.join(self.work, 'qemu%s.log' % tag), 'wb'),
                                      stderr=subprocess.STDOUT)
         self.qmp = Qmp(monitor)
-        self.console = Console(console, os.path.join(self.work, 'console.log'))
+        self.console = Console(console, os.path.join(self.work, 'console%s.log' % tag))
         t0 = time.monotonic()
         ready = self.console.wait_for(r'board: fb0 (.*)\nboard: ready\n', 120)
         self.boot_seconds = time.monotonic() - t0
@@ -243,13 +251,17 @@ class Board:
 
     def shutdown(self):
         if getattr(self, 'qmp', None):
+            if self.server_running:
+                self.save_server_log('uisvr-%d' % self.servers)
             self.qmp.quit()
+            self.qmp = None
         if getattr(self, 'qemu', None):
             try:
                 self.qemu.wait(10)
             except subprocess.TimeoutExpired:
                 self.qemu.kill()
                 self.qemu.wait()
+            self.qemu = None
 
     # -- the panel ---------------------------------------------------------
     def screendump(self):
@@ -265,13 +277,15 @@ class Board:
         return path
 
     def differing(self, golden, dim=False):
+        picture = self.golden[golden] if isinstance(golden, str) else golden
         try:
-            return frames.compare(self.screendump(), self.golden[golden], self.m['bits'], dim)
+            return frames.compare(self.screendump(), picture, self.m['bits'], dim)
         except (QmpError, ValueError, OSError):
             return -1
 
     def shows(self, golden, dim=False, timeout=10.0):
-        """Whether the panel comes to show the golden frame (polled): (True,
+        """(golden: a name of the golden frames, or a picture.)
+        Whether the panel comes to show the golden frame (polled): (True,
         0), or (False, how many pixels of the last screendump differ and
         where it is kept)."""
         last = [None]
@@ -282,7 +296,8 @@ class Board:
         if poll(same, timeout, 0.1):
             return True, 0
         return False, '%s pixels differ (%s)' % (last[0], self.keep_screen(
-            'actual-%s%s-%d' % (golden, '-dim' if dim else '', self.passed + self.failed + 1)))
+            'actual-%s%s-%d' % (golden if isinstance(golden, str) else 'picture',
+                                '-dim' if dim else '', self.passed + self.failed + 1)))
 
     def register(self, address):
         try:
@@ -310,14 +325,15 @@ class Board:
     def start_server(self, clock_speed, backlight=True):
         """Starts the server on the board's devices (ending the one before,
         whose output is kept as uisvr-N.log); whether it listens."""
-        self.servers += 1
-        if self.servers > 1:
-            self.save_server_log('uisvr-%d' % (self.servers - 1))
+        if self.server_running:
+            self.save_server_log('uisvr-%d' % self.servers)
             self.sh('kill $(cat /tmp/uisvr.pid); rm -f /tmp/uisvr.0; '
                     'while kill -0 $(cat /tmp/uisvr.pid) 2>/dev/null; do usleep 20000; done')
         self.sh('. /tmp/board.env; UISVR_PANEL=fbdev:/dev/fb0 UISVR_KEYS=evdev:$KEYBOARD %s'
                 'UISVR_CLOCK_SPEED=%d uisvr >/tmp/uisvr.log 2>&1 & echo $! >/tmp/uisvr.pid'
                 % ('UISVR_BACKLIGHT=sysfs:$BACKLIGHT ' if backlight else '', clock_speed))
+        self.servers += 1
+        self.server_running = True
         status, _ = self.sh('n=0; until uictl text "disp\\n<MStarting\\n" >/dev/null 2>&1; do '
                             'n=$((n+1)); [ $n -lt 200 ] || break; usleep 50000; done; [ $n -lt 200 ]', 30)
         return status == 0
@@ -505,6 +521,29 @@ class Board:
         self.check('factory reset: /dev/syscfg held the extension 305, and no longer does',
                    had and wiped, 'before: %s, after: %s' % (had, not wiped))
 
+    def check_large_panel(self, width, height):
+        """The machine booted again with a larger panel: the input screen at
+        the largest whole scale, centred, black around it."""
+        self.shutdown()
+        # M: the mode's timings by CVT (the kernel refuses its default ones
+        # for this size).
+        ready = self.boot('video=Virtual-1:%dx%dM' % (width, height), '-%dx%d' % (width, height))
+        got = ready.group(1) if ready else 'no "board: ready" on the console'
+        if not self.check('boot again with a %dx%d panel' % (width, height),
+                          ready and got.startswith('%d,%d ' % (width, height)), got):
+            return
+        if not self.check('the server starts on the %dx%d panel' % (width, height),
+                          self.start_server(1), self.server_log_tail()):
+            return
+        self.session('large', "wallpaper -- input '%s' -- events" % INPUT_PROMPT)
+        self.taps(['2', '0', '0', '1'])
+        self.wait_events('large', 4)
+        scale = min(width // 160, height // 128)
+        expected = frames.placed(self.golden['input'], scale, width, height)
+        same, differ = self.shows(expected)
+        self.check('%dx%d panel: input.png at %dx, centred, black around it' % (width, height, scale),
+                   same, differ)
+
     def panel_blanked(self):
         control = self.m['panel_control']
         if control:
@@ -541,8 +580,8 @@ class Board:
                         self.check_power(backlight=False)
                     # Last: it wipes the extension that the golden frames show.
                     self.check_factory_reset()
-                if self.servers:
-                    self.save_server_log('uisvr-%d' % self.servers)
+                if self.m['large_panel']:
+                    self.check_large_panel(*self.m['large_panel'])
         except (QmpError, OSError, TimeoutError, subprocess.CalledProcessError) as e:
             log = os.path.join(self.work, 'qemu.log')
             qemu = open(log, errors='replace').read().strip() if os.path.exists(log) else ''

@@ -99,6 +99,19 @@ def read_ppm(path):
     return Picture(width, height, data[pos:pos + 3 * width * height])
 
 
+def placed(picture, scale, width, height):
+    """The picture at a whole scale, centred on a black panel of that size."""
+    left = (width - picture.width * scale) // 2
+    top = (height - picture.height * scale) // 2
+    rgb = bytearray(3 * width * height)
+    for y in range(picture.height * scale):
+        row = (top + y) * width
+        for x in range(picture.width * scale):
+            k = 3 * (row + left + x)
+            rgb[k:k + 3] = bytes(picture.pixel(x // scale, y // scale))
+    return Picture(width, height, rgb)
+
+
 def expected_component(v, bits):
     """How a device of that many bits shows the 6-bit value v."""
     return (v << 2 | v >> 4) if bits == 8 else v >> (6 - bits)

@@ -60,9 +60,9 @@ echo "board: fb0 $(cat /sys/class/graphics/fb0/virtual_size 2>/dev/null)" \
 echo "board: ready"
 
 # The host's commands: a line "N COMMAND" runs COMMAND (standard input
-# /dev/null) and prints "@@N@@ STATUS" on a line of its own after its output.
-# The console's echo is off.
-# (Names of their own, which no command sets.)
+# /dev/null) and prints "@@N@@ STATUS" on a line of its own after its output;
+# the console's echo is off. The loop's variables have names that no command
+# sets.
 while IFS= read -r board_line; do
   board_n=${board_line%% *}
   eval "${board_line#* }" </dev/null
