@@ -83,22 +83,23 @@ int open_backlight() {
 
 // Brings the device to the combined state.
 int apply() {
-  if (open_backlight() < 0) return -1;
+  if (open_backlight() < 0) return BACKLIGHT_NO_DEVICE;
   long level = bl.dimmed ? (bl.max_brightness / 4 > 0 ? bl.max_brightness / 4 : 1) : bl.level;
   if (level > bl.level) level = bl.level;
   long brightness = bl.on ? level : 0;
   int power = bl.blanked ? BL_POWER_DOWN : BL_POWER_ON;
   int result = 0;
+  const int failed = BACKLIGHT_REFUSED;
   // Power up before the level, and the level down before powering down, so
   // that the light never flashes at a level it should not have.
   if (power == BL_POWER_ON && power != bl.written_power) {
-    if (write_number("bl_power", power) < 0) result = -1; else bl.written_power = power;
+    if (write_number("bl_power", power) < 0) result = failed; else bl.written_power = power;
   }
   if (brightness != bl.written_brightness) {
-    if (write_number("brightness", brightness) < 0) result = -1; else bl.written_brightness = brightness;
+    if (write_number("brightness", brightness) < 0) result = failed; else bl.written_brightness = brightness;
   }
   if (power == BL_POWER_DOWN && power != bl.written_power) {
-    if (write_number("bl_power", power) < 0) result = -1; else bl.written_power = power;
+    if (write_number("bl_power", power) < 0) result = failed; else bl.written_power = power;
   }
   return result;
 }

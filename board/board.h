@@ -19,6 +19,7 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstdint>
 
 // The frame the server composes: 160 x 128 pixels, rows from the top, three
@@ -33,6 +34,12 @@ enum panel_step {
   PANEL_ON = 1,      // display on (start-up)
   PANEL_DIM = 2,     // the dim level (the first step of the countdown)
   PANEL_BRIGHT = 3,  // full brightness (every wake-up)
+};
+
+// The backlight's failures, which the log tells apart.
+enum {
+  BACKLIGHT_NO_DEVICE = -1,
+  BACKLIGHT_REFUSED = -2,
 };
 
 struct board {
@@ -59,7 +66,8 @@ struct board {
   // the device is given up, as the terminal's keypad is.
   void (*keys_lost)(int fd);
 
-  // Switches the backlight on (1) or off (0): 0, or -1 (logged).
+  // Switches the backlight on (1) or off (0): 0, BACKLIGHT_NO_DEVICE when
+  // the device cannot be had, BACKLIGHT_REFUSED when it refused; errno set.
   int (*backlight)(uint8_t on);
 };
 

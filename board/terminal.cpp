@@ -5,9 +5,8 @@
 
 #include <fcntl.h>
 
-#include <cstdio>
-
 #include "platform/device.h"
+#include "platform/log_write.h"
 
 namespace {
 
@@ -48,17 +47,17 @@ int glcd_default(int fd) {
   // always been set up so; every frame sends its own area. Do not swap.
   int32_t block[5] = {0, 0, FRAME_HEIGHT - 1, 0, FRAME_WIDTH - 1};
   dev_ioctl(glcd_fd, OLED_REQ_AREA, &block[1], 4 * sizeof(int32_t));
-  if (dev_ioctl(fd, OLED_REQ_START_LINE, &block[0], sizeof(int32_t)) < 0) fprintf(stderr, "ioctl %m\n");
+  if (dev_ioctl(fd, OLED_REQ_START_LINE, &block[0], sizeof(int32_t)) < 0) log_print(STDERR_FILENO, "ioctl %m\n");
   return 0;
 }
 
 int glcd_frame(int fd, const uint8_t *frame) {
   int32_t block[5] = {0, 0, FRAME_WIDTH - 1, 0, FRAME_HEIGHT - 1};
   dev_ioctl(fd, OLED_REQ_AREA, &block[1], 4 * sizeof(int32_t));
-  if (dev_ioctl(fd, OLED_REQ_START_LINE, &block[0], sizeof(int32_t)) < 0) fprintf(stderr, "ioctl %m\n");
-  if (dev_ioctl_value(fd, OLED_REQ_FRAME_MODE, 1) < 0) fprintf(stderr, "ioctl %m\n");
+  if (dev_ioctl(fd, OLED_REQ_START_LINE, &block[0], sizeof(int32_t)) < 0) log_print(STDERR_FILENO, "ioctl %m\n");
+  if (dev_ioctl_value(fd, OLED_REQ_FRAME_MODE, 1) < 0) log_print(STDERR_FILENO, "ioctl %m\n");
   if (dev_write(fd, frame, FRAME_BYTES) < 0) {
-    fprintf(stderr, "write oled failed: %m\n");
+    log_print(STDERR_FILENO, "write oled failed: %m\n");
     return -1;
   }
   return 0;
@@ -82,10 +81,10 @@ ssize_t kbd_read(int fd, uint8_t *scan) { return dev_read(fd, scan, 1); }
 int gpio_backlight(uint8_t on) {
   if (gpio_fd < 0) {
     gpio_fd = dev_open("/dev/gpio", O_RDWR);
-    if (gpio_fd < 0) return -1;
+    if (gpio_fd < 0) return BACKLIGHT_NO_DEVICE;
   }
   gpio_set request{BACKLIGHT_LINE, on, {0, 0, 0}};
-  return dev_ioctl(gpio_fd, GPIO_REQ_SET, &request, sizeof(request)) < 0 ? -1 : 0;
+  return dev_ioctl(gpio_fd, GPIO_REQ_SET, &request, sizeof(request)) < 0 ? BACKLIGHT_REFUSED : 0;
 }
 
 }  // namespace

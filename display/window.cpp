@@ -94,7 +94,7 @@ void clear_shadow_fb() { memset(shadow_fb.bytes, 0, FB_BYTES); }
 
 int open_oled() {
   if (shadow_fb.bytes == nullptr) {
-    fprintf(stderr, "no memory for the frame buffer\n");
+    log_text(STDERR_FILENO, "no memory for the frame buffer\n");
     return -1;
   }
   oled_fd = get_board()->panel_open();

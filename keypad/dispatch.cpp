@@ -1,6 +1,5 @@
 #include "keypad/dispatch.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -43,7 +42,7 @@ void entry(uisvr_ctx *ctx, uiconn_rec *conn, int key) {
   if (process_input_key(conn, key) != 0) uisvr_update_screen(ctx);
   if (key == 'M' || key == 'B') stop_timer(ctx->char_timer);
   if (key == '#' && conn->input_method == INPUT_METHOD_DTMF && conn->keybuf != nullptr && conn->keybuf[0] != '\0') {
-    printf(" Filter the # in dial \n ");  // fixed text, with its spaces and no newline at the end
+    log_text(STDOUT_FILENO, " Filter the # in dial \n ");  // fixed text, with its spaces and no newline at the end
     return;
   }
   send_key(conn, key);
@@ -61,63 +60,36 @@ void menu_scroll_key(uisvr_ctx *ctx, uiconn_rec *conn, int key) {
   start_timer(ctx->scroll_timer, TIMER_ONCE);
 }
 
-// A keys device that can come back (an input device unplugged and plugged
-// in again) is looked for at this interval until it is there.
-constexpr int KEYS_RETRY_MS = 1000;
-int keys_retry_timer = 0;
-
-void keys_retry(void *context) {
-  auto *ctx = static_cast<uisvr_ctx *>(context);
-  int fd = get_board()->keys_open();
-  if (fd < 0) return;
-  stop_timer(keys_retry_timer);
-  ctx->kbd_fd = fd;
-  register_sock(fd, SOCK_EV_READ, ctx, uisvr_keypad_callback);
-}
-
-// The keys device ended: given up, or closed and looked for again.
-void keys_ended(uisvr_ctx *ctx) {
-  unregister_sock(ctx->kbd_fd, ctx, uisvr_keypad_callback);
-  const board *devices = get_board();
-  if (!BOARD_STANDARD_DEVICES || devices->keys_lost == nullptr) {
-    SVR_LOG(MODULE, LOG_SYSERR, "keypad device closed");
-    return;
-  }
-  devices->keys_lost(ctx->kbd_fd);
-  ctx->kbd_fd = -1;
-  if (keys_retry_timer == 0) keys_retry_timer = create_timer(KEYS_RETRY_MS, ctx, keys_retry);
-  start_timer(keys_retry_timer, TIMER_PERIODIC);
-}
-
 }  // namespace
 
 void uisvr_keypad_callback(void *context, int events) {
   auto *ctx = static_cast<uisvr_ctx *>(context);
   turn_on_backlight(ctx);
-  const board *devices = get_board();
   if (!(events & SOCK_EV_READ)) {
-    // A keypad device that went away (a virtual keypad that closed, an
-    // input device unplugged) would wake the loop without end.
-    if (events & SOCK_EV_HANGUP) keys_ended(ctx);
+    if ((events & SOCK_EV_HANGUP) && !uisvr_keypad_lost(ctx)) {
+      // A keypad device that went away (a virtual keypad that closed) would
+      // wake the loop without end.
+      SVR_LOG(MODULE, LOG_SYSERR, "keypad device closed");
+      unregister_sock(ctx->kbd_fd, ctx, uisvr_keypad_callback);
+    }
     return;
   }
   uint8_t scan;
-  ssize_t n = devices->keys_read(ctx->kbd_fd, &scan);
+  ssize_t n = get_board()->keys_read(ctx->kbd_fd, &scan);
   if (n < 0) {
-    if (BOARD_STANDARD_DEVICES && errno == ENODEV && devices->keys_lost != nullptr) {
-      keys_ended(ctx);
-      return;
-    }
-    SVR_LOG(MODULE, LOG_SYSERR, "SYS ERROR: %m");
+    if (errno != ENODEV || !uisvr_keypad_lost(ctx)) SVR_LOG(MODULE, LOG_SYSERR, "SYS ERROR: %m");
     return;
   }
   if (n == 0) {
-    if (events & SOCK_EV_HANGUP) keys_ended(ctx);
+    if ((events & SOCK_EV_HANGUP) && !uisvr_keypad_lost(ctx)) {
+      SVR_LOG(MODULE, LOG_SYSERR, "keypad device closed");
+      unregister_sock(ctx->kbd_fd, ctx, uisvr_keypad_callback);
+    }
     return;
   }
   turn_on_oled();
   // Keys typed into a password prompt reach no trace.
-  if (ctx->fg_conn == nullptr || !mode_is_password(ctx->fg_conn->mode)) printf("key event 0x%02x\n", scan);
+  if (ctx->fg_conn == nullptr || !mode_is_password(ctx->fg_conn->mode)) log_print(STDOUT_FILENO, "key event 0x%02x\n", scan);
   uisvr_process_input(ctx, scan);
 }
 
@@ -173,4 +145,36 @@ void uisvr_dispatch_key(uisvr_ctx *ctx, int key) {
         send_key(conn, key);
       return;
   }
+}
+
+// ---------------------------------------------------------------------------
+// A keys device that goes away and comes back (board.h: keys_lost).
+
+namespace {
+
+// A keys device that can come back (an input device unplugged and plugged
+// in again) is looked for at this interval until it is there.
+constexpr int KEYS_RETRY_MS = 1000;
+int keys_retry_timer = 0;
+
+void keys_retry(void *context) {
+  auto *ctx = static_cast<uisvr_ctx *>(context);
+  int fd = get_board()->keys_open();
+  if (fd < 0) return;
+  stop_timer(keys_retry_timer);
+  ctx->kbd_fd = fd;
+  register_sock(fd, SOCK_EV_READ, ctx, uisvr_keypad_callback);
+}
+
+}  // namespace
+
+bool uisvr_keypad_lost(uisvr_ctx *ctx) {
+  const board *devices = get_board();
+  if (!BOARD_STANDARD_DEVICES || devices->keys_lost == nullptr) return false;
+  unregister_sock(ctx->kbd_fd, ctx, uisvr_keypad_callback);
+  devices->keys_lost(ctx->kbd_fd);
+  ctx->kbd_fd = -1;
+  if (keys_retry_timer == 0) keys_retry_timer = create_timer(KEYS_RETRY_MS, ctx, keys_retry);
+  start_timer(keys_retry_timer, TIMER_PERIODIC);
+  return true;
 }

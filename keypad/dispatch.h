@@ -10,6 +10,11 @@
 // Socket callback of the keypad device: one scan-code byte per call.
 void uisvr_keypad_callback(void *ctx, int events);
 
+// The keypad device ended (a hang-up, ENODEV). A device that can come back
+// (board.h: keys_lost) is closed and looked for again each second, and this
+// gives true; false: nothing was done, the caller gives it up.
+bool uisvr_keypad_lost(uisvr_ctx *ctx);
+
 // Acts on one scan-code byte for the foreground connection.
 void uisvr_process_input(uisvr_ctx *ctx, int scan);
 

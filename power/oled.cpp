@@ -15,7 +15,14 @@ int oled_lock = 0;   // non-zero while a client holds the panel lock
 constexpr const char *MODULE = "oled";
 constexpr int OLED_COUNTDOWN_MS = 30000;
 
+// The panel's power requests go to the board (board/board.h): the display
+// on and off, and the dot current at its bright and dim levels. On the
+// terminal each is one request on /dev/glcd; a frame buffer blanks, and
+// dims through its backlight or its colours.
 int display_power(int on) { return get_board()->panel_step(get_oled_fd(), on != 0 ? PANEL_ON : PANEL_OFF); }
+
+// The dot-current sets live with the panel's other requests, in the
+// terminal's board file.
 
 }  // namespace
 

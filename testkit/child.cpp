@@ -2,6 +2,7 @@
 
 #include "sim/exec_args.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -18,9 +21,16 @@ namespace uisvr::testkit::detail {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// How often stop() looks whether the rest of a group has ended: those
+// processes are not our children, so there is no event to wait on.
+constexpr std::chrono::milliseconds GROUP_POLL{10};
+
 // After the fork: only async-signal-safe calls. An exec failure is told to
 // the parent as its errno through `report`, which closes on a good exec.
 [[noreturn]] void exec_child(char *const *argv, char *const *envp, int log_fd, int report, pid_t parent) {
+  setpgid(0, 0);
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(127);  // the test process ended before prctl
   sigset_t none;
@@ -39,15 +49,49 @@ namespace {
   _exit(127);
 }
 
+// Whether a process of process group `group` still lives. A zombie does not
+// count: an orphan's zombie waits for a reaper, and some inits never reap.
+bool group_lives(pid_t group) {
+  if (group <= 0) return false;  // kill(0) would be our own group
+  if (kill(-group, 0) < 0 && errno == ESRCH) return false;
+  DIR *proc = opendir("/proc");
+  if (proc == nullptr) return true;
+  bool lives = false;
+  while (dirent *e = readdir(proc)) {
+    if (!isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
+    char path[300];
+    snprintf(path, sizeof path, "/proc/%s/stat", e->d_name);
+    char stat[512];
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    const ssize_t n = read(fd, stat, sizeof stat - 1);
+    close(fd);
+    if (n <= 0) continue;
+    stat[n] = '\0';
+    // "pid (name) state ppid pgrp ...": the name may hold anything, even ')'.
+    const char *after_name = strrchr(stat, ')');
+    char state = 0;
+    int ppid = 0, pgrp = 0;
+    if (after_name == nullptr || sscanf(after_name + 1, " %c %d %d", &state, &ppid, &pgrp) != 3) continue;
+    if (pgrp == group && state != 'Z' && state != 'X') {
+      lives = true;
+      break;
+    }
+  }
+  closedir(proc);
+  return lives;
+}
+
 }  // namespace
 
 Child::~Child() {
-  if (pid_ > 0) stop(std::chrono::milliseconds(2000));
+  if (pid_ > 0 || group_ > 0) stop(std::chrono::milliseconds(2000));
 }
 
 void Child::start(const std::string &path, const std::vector<std::string> &args,
-                  const std::vector<std::string> &env, const std::string &log_path) {
+                  const std::vector<std::string> &env, int output_fd) {
   if (pid_ > 0) throw std::logic_error("a child is running already: " + path);
+  if (group_ > 0) throw std::logic_error("the last child's group is not ended: " + path);
   // Everything the child needs is built before the fork.
   std::vector<std::string> environment = sim::environment_with(env);
   std::vector<char *> envp = sim::exec_pointers(environment);
@@ -55,8 +99,6 @@ void Child::start(const std::string &path, const std::vector<std::string> &args,
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char *> argv = sim::exec_pointers(argv_strings);
 
-  sim::UniqueFd log_fd(open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
-  if (!log_fd) throw std::runtime_error("cannot open " + log_path + ": " + strerror(errno));
   int report[2];
   if (pipe2(report, O_CLOEXEC) < 0) throw std::runtime_error(std::string("pipe: ") + strerror(errno));
   sim::UniqueFd report_read(report[0]), report_write(report[1]);
@@ -64,8 +106,10 @@ void Child::start(const std::string &path, const std::vector<std::string> &args,
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error(std::string("fork: ") + strerror(errno));
-  if (pid == 0) exec_child(argv.data(), envp.data(), log_fd.get(), report_write.get(), parent);
+  if (pid == 0) exec_child(argv.data(), envp.data(), output_fd, report_write.get(), parent);
+  setpgid(pid, pid);  // as the child does: whichever comes first, no signal misses the group
   pid_ = pid;
+  group_ = pid;
   status_ = -1;
   pidfd_.reset(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
   report_write.reset();
@@ -92,6 +136,8 @@ bool Child::running() {
   status_ = r < 0 ? 0 : st;  // ECHILD: reaped elsewhere (SIGCHLD ignored)
   pid_ = 0;
   pidfd_.reset();
+  // An empty group frees its number for another; a group with members keeps it.
+  if (group_ > 0 && kill(-group_, 0) < 0 && errno == ESRCH) group_ = 0;
   return false;
 }
 
@@ -107,20 +153,26 @@ bool Child::wait_end(std::chrono::milliseconds timeout) {
 }
 
 int Child::stop(std::chrono::milliseconds grace) {
-  if (pid_ <= 0) return -1;
-  if (running()) {
-    kill(pid_, SIGTERM);
-    if (!wait_end(grace)) {
-      kill(pid_, SIGKILL);
-      int st = 0;
-      while (waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
-      }
-      status_ = st;
-      pid_ = 0;
-      pidfd_.reset();
-    }
+  const bool started = pid_ > 0;
+  if (started) running();
+  const pid_t group = group_;  // running() forgets a group that has emptied
+  if (group > 0 && group_lives(group)) {
+    const auto deadline = Clock::now() + grace;
+    kill(-group, SIGTERM);
+    if (pid_ > 0) wait_end(grace);
+    while (group_lives(group) && Clock::now() < deadline) poll(nullptr, 0, static_cast<int>(GROUP_POLL.count()));
+    kill(-group, SIGKILL);
   }
-  return status_;
+  if (pid_ > 0) {
+    int st = 0;
+    while (waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
+    }
+    status_ = st;
+    pid_ = 0;
+    pidfd_.reset();
+  }
+  group_ = 0;
+  return started ? status_ : -1;
 }
 
 std::string describe_status(int status) {

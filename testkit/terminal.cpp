@@ -1,11 +1,13 @@
 // A Terminal's life: the device root, the server on its manual clock, the
 // application under test, and the clean end of all of it.
+#include <sys/un.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "testkit/terminal_impl.h"
@@ -18,6 +20,7 @@ namespace {
 
 constexpr int BACKLIGHT_LINE = 7;  // the GPIO line start-up switches on last
 constexpr size_t LOG_TAIL_LINES = 40;
+constexpr size_t LOG_TAIL_BYTES = 16 * 1024;  // of a failure's message, when lines are long
 
 std::string server_binary(const TerminalOptions &o) {
   if (!o.server.empty()) return o.server;
@@ -26,8 +29,9 @@ std::string server_binary(const TerminalOptions &o) {
   return o.installed_server;
 }
 
-sim::DeviceRootOptions root_options(const TerminalOptions &o) {
+sim::DeviceRootOptions root_options(const TerminalOptions &o, const std::string &dir) {
   sim::DeviceRootOptions r;
+  r.dir = dir;
   r.syscfg_keys = o.syscfg;
   if (!o.pictures.empty()) {
     if (!fs::is_directory(o.pictures))
@@ -37,25 +41,42 @@ sim::DeviceRootOptions root_options(const TerminalOptions &o) {
   return r;
 }
 
-}  // namespace
-
-std::string read_text(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+// The end of a program's output after a failed test, with a word on what
+// its log left out.
+void print_end(const char *who, detail::OutputLog &log) {
+  const std::string end = log.end(LOG_TAIL_LINES, LOG_TAIL_BYTES);
+  const uint64_t cut = log.cut();
+  if (cut == 0) {
+    fprintf(stderr, "--- %s's output ends:\n%s", who, end.c_str());
+    return;
+  }
+  fprintf(stderr, "--- %s's output ends (%llu bytes in all; its log %s left out %llu of them):\n%s", who,
+          static_cast<unsigned long long>(log.written()), log.path().c_str(), static_cast<unsigned long long>(cut),
+          end.c_str());
 }
 
-std::string tail_of(const std::string &path, size_t lines) {
-  std::string text = read_text(path);
-  size_t start = text.size();
-  if (start > 0 && text[start - 1] == '\n') --start;  // the last line's own newline
-  for (size_t n = 0; n < lines; ++n) {
-    size_t nl = start == 0 ? std::string::npos : text.rfind('\n', start - 1);
-    if (nl == std::string::npos) return text;
-    start = nl;
-  }
-  return text.substr(start + 1);
+}  // namespace
+
+RootFolder::RootFolder() {
+  const char *env = getenv("TMPDIR");
+  const std::string base = env != nullptr && *env != '\0' ? env : "/tmp";
+  std::string name = fs::absolute(base).lexically_normal().string();
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  name += "/uisvr-XXXXXX";
+  // The longest socket path in the root, ROOT/tmp/uisvr.0, must fit a
+  // Unix socket address.
+  if (name.size() + sizeof "/tmp/uisvr.0" > sizeof(sockaddr_un::sun_path))
+    throw std::runtime_error("TMPDIR " + base + " is too long for the terminal's sockets: a device root " + name +
+                             " leaves no room for ROOT/tmp/uisvr.0 in " +
+                             std::to_string(sizeof(sockaddr_un::sun_path)) + " bytes; set TMPDIR to a shorter folder");
+  if (mkdtemp(name.data()) == nullptr)
+    throw std::runtime_error("cannot make a device root in " + base + " (TMPDIR): " + strerror(errno));
+  path = name;
+}
+
+RootFolder::~RootFolder() {
+  std::error_code ignored;
+  fs::remove_all(path, ignored);
 }
 
 namespace {
@@ -71,7 +92,7 @@ OneAtATime::~OneAtATime() { g_terminal_lives = false; }
 void Terminal::Impl::fail_server(const std::string &what) {
   std::string state = server.running() ? "still running" : detail::describe_status(server.status());
   throw std::runtime_error(what + " (server " + state + "); its output ends:\n" +
-                           tail_of(server_log, LOG_TAIL_LINES));
+                           server_out->end(LOG_TAIL_LINES, LOG_TAIL_BYTES));
 }
 
 std::string Terminal::Impl::output_dir() const {
@@ -92,7 +113,7 @@ std::string Terminal::Impl::ended_programs() {
 Terminal::Terminal(TerminalOptions options) : impl_(std::make_unique<Impl>()) {
   Impl &t = *impl_;
   t.options = std::move(options);
-  t.root = std::make_unique<sim::DeviceRoot>(root_options(t.options));
+  t.root = std::make_unique<sim::DeviceRoot>(root_options(t.options, t.folder.path));
   t.root->panel().keep_records(false);  // frame() keeps the last; no need for all
   t.root->gpio().keep_records(false);
   // Every request to the panel or the GPIO and every byte on the FIFO wakes
@@ -101,14 +122,13 @@ Terminal::Terminal(TerminalOptions options) : impl_(std::make_unique<Impl>()) {
   t.root->panel().set_observer(notify);
   t.root->gpio().set_observer(notify);
   t.root->svcctl().set_observer([&t](const std::string &) { t.changes.notify(); });
-  t.server_log = t.root->file("tmp/uisvr.log");
-  t.app_log = t.root->file("tmp/app.log");
+  t.server_out = std::make_unique<detail::OutputLog>(t.root->file("tmp/uisvr.log"), t.options.log_bytes);
   t.clock = std::make_unique<detail::ClockLink>(t.root->file("tmp/clock"));
 
   std::vector<std::string> env{"UISVR_ROOT=" + t.root->path(), "UISVR_CLOCK_SOCKET=" + t.clock->path()};
   env.insert(env.end(), t.options.server_env.begin(), t.options.server_env.end());
   const std::string server = server_binary(t.options);
-  t.server.start(server, {}, env, t.server_log);
+  t.server.start(server, {}, env, t.server_out->writer());
   if (!t.clock->accept_server(t.server.end_fd(), t.options.timeout))
     t.fail_server(server + " did not connect to the clock socket");
   auto &gpio = t.root->gpio();
@@ -122,15 +142,16 @@ Terminal::Terminal(TerminalOptions options) : impl_(std::make_unique<Impl>()) {
 Terminal::~Terminal() {
   Impl &t = *impl_;
   if (::testing::Test::HasFailure()) {
-    if (!t.app_log.empty() && fs::exists(t.app_log))
-      fprintf(stderr, "--- the application's output ends:\n%s", tail_of(t.app_log, LOG_TAIL_LINES).c_str());
-    fprintf(stderr, "--- the server's output ends:\n%s", tail_of(t.server_log, LOG_TAIL_LINES).c_str());
+    if (t.app_out) print_end("the application", *t.app_out);
+    print_end("the server", *t.server_out);
   }
   // The application first, so that it never sees the server go.
   t.app.stop(t.options.timeout);
   t.server.stop(t.options.timeout);
+  if (t.app_out) t.app_out->finish();
+  t.server_out->finish();
   t.clock.reset();
-  t.root.reset();  // stops the hardware and removes the tree
+  t.root.reset();  // stops the hardware; the folder goes with the Impl
 }
 
 const std::string &Terminal::root() const { return impl_->root->path(); }
@@ -140,9 +161,11 @@ void Terminal::start_app(const std::string &path, const std::vector<std::string>
                          const std::vector<std::string> &env) {
   Impl &t = *impl_;
   if (t.app.running()) throw std::runtime_error("an application runs already; stop_app() first");
+  t.app.stop(t.options.timeout);  // what an application that ended left in its group
   std::vector<std::string> all{"UISVR_ROOT=" + t.root->path()};
   all.insert(all.end(), env.begin(), env.end());
-  t.app.start(path, args, all, t.app_log);
+  if (!t.app_out) t.app_out = std::make_unique<detail::OutputLog>(t.root->file("tmp/app.log"), t.options.log_bytes);
+  t.app.start(path, args, all, t.app_out->writer());
 }
 
 bool Terminal::app_running() { return impl_->app.running(); }
@@ -152,7 +175,7 @@ int Terminal::wait_app_exit() {
 }
 int Terminal::stop_app() { return impl_->app.stop(impl_->options.timeout); }
 bool Terminal::server_running() { return impl_->server.running(); }
-std::string Terminal::app_log() const { return read_text(impl_->app_log); }
-std::string Terminal::server_log() const { return read_text(impl_->server_log); }
+std::string Terminal::app_log() const { return impl_->app_out ? impl_->app_out->text() : std::string(); }
+std::string Terminal::server_log() const { return impl_->server_out->text(); }
 
 }  // namespace uisvr::testkit

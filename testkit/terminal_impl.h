@@ -10,6 +10,7 @@
 #include "sim/event_waiter.h"
 #include "testkit/child.h"
 #include "testkit/clock_link.h"
+#include "testkit/output_log.h"
 
 namespace uisvr::testkit {
 
@@ -22,16 +23,29 @@ struct OneAtATime {
   OneAtATime &operator=(const OneAtATime &) = delete;
 };
 
+// A fresh folder under $TMPDIR (/tmp when unset or empty) for the device
+// root; removed with all it holds at the end. Throws std::runtime_error.
+struct RootFolder {
+  RootFolder();
+  ~RootFolder();
+  RootFolder(const RootFolder &) = delete;
+  RootFolder &operator=(const RootFolder &) = delete;
+  std::string path;
+};
+
+// Members end in the reverse order: the programs first, then their logs,
+// the hardware, and the folder last.
 struct Terminal::Impl {
   OneAtATime only;  // first: nothing is made while another terminal lives
   TerminalOptions options;
   sim::EventWaiter changes;  // woken by the devices' observers; outlives them
-  std::unique_ptr<sim::DeviceRoot> root;  // the hardware; removes the tree at the end
+  RootFolder folder;
+  std::unique_ptr<sim::DeviceRoot> root;  // the hardware, in `folder`
+  std::unique_ptr<detail::OutputLog> server_out;  // ROOT/tmp/uisvr.log
+  std::unique_ptr<detail::OutputLog> app_out;     // ROOT/tmp/app.log, from the first start_app()
   std::unique_ptr<detail::ClockLink> clock;
   detail::Child server;
   detail::Child app;
-  std::string server_log;  // paths of the programs' output, in the root
-  std::string app_log;
   uint64_t mark = 0;  // frames on the panel at the last key or clock step
 
   // Throws std::runtime_error with `what`, the server's state and the end
@@ -42,9 +56,5 @@ struct Terminal::Impl {
   // which has ended and how, for a failure's message.
   std::string ended_programs();
 };
-
-// The last `lines` lines of the file at `path` (empty when unreadable).
-std::string tail_of(const std::string &path, size_t lines);
-std::string read_text(const std::string &path);
 
 }  // namespace uisvr::testkit

@@ -1,11 +1,13 @@
 // uisvr test kit: a virtual terminal for an application's own GoogleTest
 // tests.
 //
-// A Terminal is a fresh device root with the virtual hardware on it (panel,
-// keypad, GPIO, flash images, the service controller's FIFO, the five
-// pictures), the uisvr server running on it as a child process on the manual
-// clock, and, once start_app() is called, the application under test as a
-// second child with UISVR_ROOT naming the root. The test presses keys by
+// A Terminal is a fresh device root (a folder under $TMPDIR, /tmp when
+// unset) with the virtual hardware on it (panel, keypad, GPIO, flash images,
+// the service controller's FIFO, the five pictures), the uisvr server
+// running on it as a child process on the manual clock, and, once
+// start_app() is called, the application under test as a second child with
+// UISVR_ROOT naming the root. Each child leads a process group of its own,
+// which holds whatever it starts. The test presses keys by
 // name, moves the server's clock, waits for frames or for a condition, and
 // compares the panel with PNG files:
 //
@@ -23,9 +25,10 @@
 //
 // Every wait has a safety timeout (TerminalOptions::timeout) and ends as soon
 // as what it waits for holds: a test never sleeps. The destructor ends both
-// children (SIGTERM, then SIGKILL), reaps them and removes the device root;
-// when the test has failed by then, it prints the end of both programs'
-// output. Terminals may follow one another in one test process; only one may
+// children's process groups (SIGTERM, then SIGKILL to what still runs after
+// the timeout), reaps the children and removes the device root; when the
+// test has failed by then, it prints the end of both programs' output. Each
+// program's log keeps at most TerminalOptions::log_bytes of its output. Terminals may follow one another in one test process; only one may
 // exist at a time (the device root sets UISVR_ROOT for the process): a second
 // one throws std::logic_error.
 //
@@ -42,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,6 +86,10 @@ struct TerminalOptions {
   std::chrono::milliseconds timeout{5000};
   // Extra environment of the server ("NAME=value"), e.g. UISVR_LOG_LEVEL=3.
   std::vector<std::string> server_env;
+  // How much of each program's output its log keeps, on disk and in
+  // app_log() and server_log(): the first half and the last half, with a
+  // line between them saying how many bytes were cut.
+  size_t log_bytes = 2 * 1024 * 1024;
 };
 
 // The keys by name, as the simulator's automation routes name them
@@ -129,11 +137,14 @@ class Terminal {
   // waitpid's), or -1 when it still runs after the timeout or was never
   // started.
   int wait_app_exit();
-  // SIGTERM, then SIGKILL when it has not ended within the timeout; reaps
-  // it. Its wait status, or -1 when none was running.
+  // SIGTERM to its process group, then SIGKILL to what of the group has not
+  // ended within the timeout; reaps it. Its wait status, or -1 when none was
+  // running. What an application that ended by itself left running in its
+  // group is ended here too, and by the next start_app().
   int stop_app();
   bool server_running();
-  // What each program wrote to its standard output and error so far.
+  // What each program wrote to its standard output and error so far, as its
+  // log keeps it (TerminalOptions::log_bytes).
   std::string app_log() const;
   std::string server_log() const;
 
