@@ -57,7 +57,8 @@ board_guest() {
     kernel=$(board_apt apt-cache depends linux-image-armmp 2>/dev/null |
              awk '/Depends: linux-image-[0-9]/ { print $2; exit }')
     [ -n "$kernel" ] || die "no linux-image-armmp for armhf in $BOARD_GUEST_SUITE"
-    (cd "$d/debs" && board_apt apt-get download "$kernel" busybox-static 2>&1 | grep -v '^W: Download is performed unsandboxed') >&2 ||
+    (cd "$d/debs" && board_apt apt-get download "$kernel" busybox-static 2>&1 |
+                       { grep -v '^W: Download is performed unsandboxed' || true; }) >&2 ||
       die "downloading $kernel and busybox-static failed"
     local deb
     for deb in "$d"/debs/*.deb; do dpkg-deb -x "$deb" "$d/guest"; done
@@ -80,12 +81,10 @@ board_initramfs() {
   cp tests/board/init.sh "$stage/init"
   chmod +x "$stage/init"
 
-  # The modules' dependencies need modules.dep: made by depmod in the
-  # unpacked tree (modules under lib/ or usr/lib/, whichever the package has).
+  # Each module with what it needs, in the order to load them (the guest's
+  # init takes them in the order of etc/board/modules), from the
+  # modules.dep that depmod makes in the unpacked tree.
   local moddir=$guest/lib/modules/$kver
-  [ -d "$moddir" ] || moddir=$guest/usr/lib/modules/$kver
-  [ -d "$moddir" ] || die "no modules for $kver in $guest"
-  [ -e "$guest/lib/modules" ] || ln -s ../usr/lib/modules "$guest/lib/modules"
   [ -f "$moddir/modules.dep" ] || /sbin/depmod -b "$guest" "$kver"
   local m line path rel
   : >"$stage/etc/board/modules"
