@@ -136,8 +136,8 @@ cmd_test_board() {
   board_initramfs "$kver" "$BOARD_DIR/initramfs.gz"
   local guest=$BOARD_DIR/guest machine failed=0
   local t3=$SECONDS
-  for machine in virt vexpress; do
-    log "board $machine: Linux $kver under qemu-system-arm -M $([ $machine = virt ] && echo virt || echo vexpress-a9)"
+  for machine in virt vexpress-a9; do
+    log "board $machine: Linux $kver under qemu-system-arm -M $machine"
     /usr/bin/python3 -B tests/board/board.py --machine "$machine" --kernel "$guest/boot/vmlinuz-$kver" \
       --initrd "$BOARD_DIR/initramfs.gz" --dtb-base "$guest/usr/lib/linux-image-$kver/vexpress-v2p-ca9.dtb" \
       --work "$BOARD_DIR/run" || failed=1

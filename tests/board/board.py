@@ -5,7 +5,7 @@ through the monitor give the client, and what the dim and off steps, a wake
 key and the factory reset do to the panel, the backlight and the service
 controller.
 
-    board.py --machine virt|vexpress --kernel K --initrd I --dtb-base D --work DIR
+    board.py --machine virt|vexpress-a9 --kernel K --initrd I --dtb-base D --work DIR
 
 Prints one line per check, then "board MACHINE: N passed, M failed"; exit
 status 1 when a check failed."""
@@ -67,7 +67,7 @@ MACHINES = {
         # Booted again with a larger panel: the frame at 2x, centred.
         'large_panel': (400, 300),
     },
-    'vexpress': {
+    'vexpress-a9': {
         'qemu': ['-M', 'vexpress-a9', '-m', '256'],
         'append': '',
         'dump_dtb': False,
