@@ -13,7 +13,6 @@ status 1 when a check failed."""
 import argparse
 import os
 import re
-import socket
 import subprocess
 import sys
 import threading
@@ -21,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import frames  # noqa: E402
-from qmp import Qmp, QmpError  # noqa: E402
+from qmp import Qmp, QmpError, connect_unix  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GOLDEN = os.path.join(HERE, '..', 'golden')
@@ -90,17 +89,7 @@ class Console:
     """The guest's serial console: a shell that runs one command a line."""
 
     def __init__(self, path, log_path, timeout=30.0):
-        deadline = time.monotonic() + timeout
-        while True:
-            try:
-                self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-                self.sock.connect(path)
-                break
-            except OSError:
-                self.sock.close()
-                if time.monotonic() > deadline:
-                    raise
-                time.sleep(0.05)
+        self.sock = connect_unix(path, timeout)
         self.log = open(log_path, 'wb')
         self.text = ''
         self.cond = threading.Condition()
