@@ -15,12 +15,13 @@ import os
 import re
 import subprocess
 import sys
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import frames  # noqa: E402
-from qmp import Qmp, QmpError, connect_unix  # noqa: E402
+from console import Console, poll  # noqa: E402
+from machines import MACHINES  # noqa: E402
+from qmp import Qmp, QmpError  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GOLDEN = os.path.join(HERE, '..', 'golden')
@@ -48,113 +49,6 @@ KEYMAP_CASES = [
 # of the server's clock is 6 s here, off 6 s later, the 11-s hold 2.2 s;
 # time enough to see the lit screen before the dim step on a busy host.
 CLOCK_SPEED = 5
-
-MACHINES = {
-    'virt': {
-        'qemu': ['-M', 'virt,highmem=off', '-cpu', 'cortex-a15', '-m', '256',
-                 '-device', 'virtio-gpu-pci', '-device', 'virtio-keyboard-pci'],
-        'append': 'video=Virtual-1:160x128',
-        'dump_dtb': True,
-        'patch': 'virt-backlight.dtsi',
-        'bits': (8, 8, 8),
-        'bpp': 32,
-        # The PL061's data register with every line in its address mask;
-        # the backlight is on its line 1.
-        'backlight': (0x090303fc, 1 << 1),
-        'panel_control': None,
-        'without_backlight': False,
-        # Booted again with a larger panel: the frame at 2x, centred.
-        'large_panel': (400, 300),
-    },
-    'vexpress-a9': {
-        'qemu': ['-M', 'vexpress-a9', '-m', '256'],
-        'append': '',
-        'dump_dtb': False,
-        'patch': 'vexpress-panel.dtsi',
-        'bits': (5, 6, 5),
-        'bpp': 16,
-        # The motherboard's LED register (the system registers' sys_led
-        # GPIO bank); the backlight is on its line 7.
-        'backlight': (0x10000008, 1 << 7),
-        # The tile's PL111: LCDControl, LCDEN (bit 0) and LCDPWR (bit 11).
-        'panel_control': (0x10020018, 1 | 1 << 11),
-        # The dim and off steps again with no backlight given to the server.
-        'without_backlight': True,
-        'large_panel': None,
-    },
-}
-
-
-class Console:
-    """The guest's serial console: a shell that runs one command a line."""
-
-    def __init__(self, path, log_path, timeout=30.0):
-        self.sock = connect_unix(path, timeout)
-        self.log = open(log_path, 'wb')
-        self.text = ''
-        self.cond = threading.Condition()
-        self.count = 0
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        while True:
-            try:
-                data = self.sock.recv(65536)
-            except OSError:
-                data = b''
-            with self.cond:
-                if not data:
-                    self.closed = True
-                    self.cond.notify_all()
-                    return
-                self.log.write(data)
-                self.log.flush()
-                self.text += data.decode('latin-1').replace('\r', '')
-                self.cond.notify_all()
-
-    def wait_for(self, pattern, timeout, start=0):
-        """The match of a regular expression in the output from start on, or
-        None after timeout seconds."""
-        deadline = time.monotonic() + timeout
-        with self.cond:
-            while True:
-                m = re.compile(pattern).search(self.text, start)
-                if m or getattr(self, 'closed', False):
-                    return m
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    return None
-                self.cond.wait(left)
-
-    def run(self, command, timeout=30.0):
-        """Runs a shell command (one line) in the guest; (exit status,
-        output)."""
-        self.count += 1
-        n = self.count
-        with self.cond:
-            start = len(self.text)
-        line = '%d %s\n' % (n, command)
-        self.sock.sendall(line.encode())
-        m = self.wait_for(r'\n@@%d@@ (\d+)\n' % n, timeout, start)
-        if not m:
-            raise TimeoutError('the guest did not finish: %s' % command)
-        out = self.text[start:m.start()]
-        return int(m.group(1)), out.strip('\n')
-
-    def output(self, command, timeout=30.0):
-        return self.run(command, timeout)[1]
-
-
-def poll(predicate, timeout, interval=0.05):
-    """The first true value of predicate() within timeout seconds, or the
-    last false one."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value or time.monotonic() >= deadline:
-            return value
-        time.sleep(interval)
-
 
 class Board:
     def __init__(self, machine, args):
