@@ -72,8 +72,16 @@ bool parse_line(std::string_view line, key_map *map, char *why, size_t size) {
 }  // namespace
 
 int key_code_of(std::string_view name) {
-  for (size_t k = 0; k < KEY_NAME_COUNT; ++k)
-    if (name == KEY_NAMES[k].name) return KEY_NAMES[k].code;
+  const bool button = name.starts_with("BTN_");
+  if (!button && !name.starts_with("KEY_")) return -1;
+  name.remove_prefix(4);
+  const char *text = KEY_NAME_TEXT;
+  for (size_t k = 0; k < KEY_NAME_COUNT; ++k) {
+    const std::string_view entry(text);
+    text += entry.size() + 1;
+    const uint16_t code = KEY_NAME_CODES[k];
+    if (((code & KEY_NAME_BUTTON) != 0) == button && name == entry) return code & ~KEY_NAME_BUTTON;
+  }
   return -1;
 }
 

@@ -20,13 +20,14 @@ struct key_map {
   uint8_t press[KEYMAP_CODES];
 };
 
-// A key's name and code; the name held in the record, so that the table
-// needs no relocation and stays in read-only memory.
-struct key_name {
-  char name[30];
-  uint16_t code;
-};
-extern const key_name KEY_NAMES[];
+// The names of the key codes (board/key_names.cpp): KEY_NAME_COUNT names
+// without their KEY_ or BTN_ prefix, each followed by a NUL, one after the
+// other, and their codes in the same order, with KEY_NAME_BUTTON set for a
+// BTN_ name. Text and numbers, no pointers: the tables need no relocation and
+// stay in read-only memory.
+constexpr uint16_t KEY_NAME_BUTTON = 0x8000;
+extern const char KEY_NAME_TEXT[];
+extern const uint16_t KEY_NAME_CODES[];
 extern const size_t KEY_NAME_COUNT;
 
 // The code of a key's name, or -1.

@@ -72,7 +72,7 @@ struct Step {
 // Where the commands of a session come from.
 enum Source {
   SOURCE_ARGS,    // the command line, commands separated by "--"
-  SOURCE_FILE,    // -f FILE, read whole before connecting
+  SOURCE_FILE,    // -f FILE, judged whole before connecting
   SOURCE_STDIN,   // -f -, each line run as it arrives
 };
 
@@ -106,6 +106,9 @@ int bad_usage(const std::string &where, const char *command, const std::string &
 bool payload_arg(const std::string &arg, std::string *out, std::string *error);
 // From now on "-" is refused as a payload: standard input holds the script.
 void stdin_holds_script();
+// From now on each "-" payload gives again, in order, what the ones before
+// this call read from standard input: a script file's second reading.
+void replay_stdin_payloads();
 bool int_arg(const std::string &arg, long min, long max, long *out);
 bool same_word(const std::string &a, const char *b);
 bool arg_count(const std::vector<std::string> &args, size_t min, size_t max, std::string *error);
@@ -128,16 +131,44 @@ constexpr size_t SCRIPT_LINE_MAX = 65536;  // a longest line: a full payload, es
 // arguments'), an unquoted # starting a word begins a comment. False with
 // `*error` for an open quote.
 bool split_line(std::string_view line, std::vector<std::string> *words, std::string *error);
-// The whole file into `*steps`: EXIT_DONE, EXIT_USAGE after the message
-// (with the line), or EXIT_FAILED when it cannot be read.
-int read_script_file(const std::string &path, std::vector<Step> *steps);
-
-// Lines read from a descriptor as they arrive (standard input).
+// Lines read from a descriptor as they arrive (standard input, a script
+// file), or from text held in `buf` (`ended` set, no descriptor).
 struct LineReader {
   int fd = 0;
-  std::string buf;  // read and not yet taken as lines
+  std::string buf;   // read; taken as lines up to `start`
+  size_t start = 0;  // where the next line begins in `buf`
   bool ended = false;
 };
+
+// The next line of `in` (`*line_no` counts them, `name` names the source
+// in the message for a bad line, `source` in that for a read error), split
+// and judged into `*steps`, none for a blank or comment line: 1, 0 at the
+// end, or minus the exit status after the message. With `keep`, the line
+// is appended to it with its newline.
+int next_script_line(LineReader *in, const std::string &name, const char *source, int *line_no,
+                     std::vector<Step> *steps, std::string *keep);
+
+// A script file (-f FILE), read twice (uictl_script.cpp): a file that
+// cannot be read again keeps its text, at most SCRIPT_KEPT_MAX bytes.
+constexpr size_t SCRIPT_KEPT_MAX = size_t(16) << 20;
+struct ScriptFile {
+  ScriptFile() = default;
+  ScriptFile(const ScriptFile &) = delete;
+  ScriptFile &operator=(const ScriptFile &) = delete;
+  ~ScriptFile();
+  std::string path;
+  int fd = -1;
+  bool seekable = false;  // a plain file (or a block device): read again from its start
+  std::string kept;       // the text of one that is not, after the first reading
+};
+// Opens the file and judges every line, nothing kept of them but the text
+// of a file that cannot be read again: EXIT_DONE, EXIT_USAGE after the
+// message (with the line), or EXIT_FAILED when it cannot be read.
+int check_script_file(const std::string &path, ScriptFile *f);
+// After check_script_file: the lines again, judged again (a file changed
+// in between stops at a line that has become bad), each line's steps given
+// to `run` in order. EXIT_DONE, or the first status that is not.
+int run_script_file(ScriptFile *f, const std::function<int(std::vector<Step> &)> &run);
 // The next line into `*line` (without its newline): 1, 0 at the end, -1
 // on a read error (errno). A last line without a newline counts.
 int next_line(LineReader *r, std::string *line);

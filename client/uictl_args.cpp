@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/escape.h"
@@ -18,10 +19,28 @@
 namespace uictl {
 
 namespace {
+
 bool stdin_is_script = false;  // -f -: standard input holds the commands
+
+// The "-" payloads of a script file, read in its first reading and given
+// again in its second. Only those that read something are kept: once
+// standard input has ended, every later one reads nothing.
+struct stdin_payloads {
+  bool replay = false;
+  size_t taken = 0;  // "-" payloads read (or given again) so far
+  size_t given = 0;  // entries of `read` given again so far
+  std::vector<std::pair<size_t, std::string>> read;  // by number, those not empty
+} payloads;
+
 }  // namespace
 
 void stdin_holds_script() { stdin_is_script = true; }
+
+void replay_stdin_payloads() {
+  payloads.replay = true;
+  payloads.taken = 0;
+  payloads.given = 0;
+}
 
 // A payload argument: escapes decoded, or standard input for "-".
 bool payload_arg(const std::string &arg, std::string *out, std::string *error) {
@@ -29,9 +48,15 @@ bool payload_arg(const std::string &arg, std::string *out, std::string *error) {
     *error = "\"-\" reads standard input, which holds the commands here (-f -)";
     return false;
   }
-  if (arg == "-") {
+  if (arg == "-" && payloads.replay) {
+    const size_t number = payloads.taken++;
+    out->clear();
+    if (payloads.given < payloads.read.size() && payloads.read[payloads.given].first == number)
+      *out = payloads.read[payloads.given++].second;
+  } else if (arg == "-") {
     // At most one byte more than a frame carries: enough to tell that the
     // input is too long without reading all of it.
+    const size_t number = payloads.taken++;
     out->clear();
     char buf[4096];
     while (out->size() <= UICLIENT_MAX_PAYLOAD) {
@@ -50,6 +75,7 @@ bool payload_arg(const std::string &arg, std::string *out, std::string *error) {
                " bytes; a frame carries at most " + std::to_string(UICLIENT_MAX_PAYLOAD);
       return false;
     }
+    if (!out->empty()) payloads.read.emplace_back(number, *out);
   } else {
     std::string why;
     if (uiclient_unescape(arg, out, &why) < 0) {

@@ -47,10 +47,10 @@ int check_script(LineReader *script, int *line_no) {
   std::vector<std::string> words;
   std::string error;
   for (;;) {
-    const size_t nl = script->buf.find('\n');
-    if (nl == std::string::npos && !(script->ended && !script->buf.empty())) break;
-    const std::string line = script->buf.substr(0, nl);
-    script->buf.erase(0, nl == std::string::npos ? std::string::npos : nl + 1);
+    const size_t nl = script->buf.find('\n', script->start);
+    if (nl == std::string::npos && !(script->ended && script->start < script->buf.size())) break;
+    const std::string line = script->buf.substr(script->start, nl == std::string::npos ? nl : nl - script->start);
+    script->start = nl == std::string::npos ? script->buf.size() : nl + 1;
     ++*line_no;
     if (!split_line(line, &words, &error) || !words.empty())
       return bad_usage("stdin:" + std::to_string(*line_no) + ": ", nullptr,
@@ -67,6 +67,8 @@ int take_input(LineReader *script, int *line_no) {
   if (n < 0) return errno == EINTR || errno == EAGAIN ? KEEP_WAITING : EXIT_DONE;
   if (script == nullptr) return n == 0 ? EXIT_DONE : KEEP_WAITING;
   if (n == 0) script->ended = true;
+  script->buf.erase(0, script->start);
+  script->start = 0;
   script->buf.append(chunk, static_cast<size_t>(n));
   return check_script(script, line_no);
 }

@@ -58,26 +58,35 @@ int run_standard_input(Link *link) {
   stdin_holds_script();
   LineReader in;
   in.fd = STDIN_FILENO;
-  std::string line, error;
-  std::vector<std::string> words;
   std::vector<Step> steps;
-  for (int line_no = 1;; ++line_no) {
-    const std::string where = "stdin:" + std::to_string(line_no) + ": ";
-    const int r = next_line(&in, &line);
-    if (r == 0) return EXIT_DONE;
-    if (r < 0 && errno == EMSGSIZE) 
-      return bad_usage(where, nullptr, "a line of more than " + std::to_string(SCRIPT_LINE_MAX) + " bytes");
-    if (r < 0) {
-      fprintf(stderr, "uictl: cannot read standard input: %s\n", strerror(errno));
-      return EXIT_FAILED;
-    }
-    if (!split_line(line, &words, &error)) return bad_usage(where, nullptr, error);
-    steps.clear();
-    if (const int status = read_script_words(words, where, &steps); status != EXIT_DONE) return status;
+  for (int line_no = 0;;) {
+    const int r = next_script_line(&in, "stdin", "standard input", &line_no, &steps, nullptr);
+    if (r <= 0) return -r;
     if (const int status = check_hold_last(steps); status != EXIT_DONE) return status;
     if (const int status = run_steps(link, steps, &in, &line_no); status != EXIT_DONE) return status;
     if (!steps.empty() && steps.back().cmd->kind == KIND_HOLD) return EXIT_DONE;
   }
+}
+
+// A script file, judged whole, then run a line at a time. A line is run
+// once the next one with a command is read: when that is hold, the two go
+// together, so that the command before hold finds it next (run_steps).
+int run_file(Link *link, const std::string &path) {
+  ScriptFile file;
+  if (const int status = check_script_file(path, &file); status != EXIT_DONE) return status;
+  int no_line = 0;
+  std::vector<Step> pending;
+  const int status = run_script_file(&file, [&](std::vector<Step> &steps) {
+    if (steps.empty()) return int(EXIT_DONE);
+    if (steps[0].cmd->kind == KIND_HOLD) {
+      for (Step &s : steps) pending.push_back(std::move(s));
+      return int(EXIT_DONE);
+    }
+    const int ran = run_steps(link, pending, nullptr, &no_line);
+    pending = std::move(steps);
+    return ran;
+  });
+  return status != EXIT_DONE ? status : run_steps(link, pending, nullptr, &no_line);
 }
 
 }  // namespace
@@ -85,11 +94,9 @@ int run_standard_input(Link *link) {
 int run_session(const Session &s) {
   Link link(s.socket);
   if (s.source == SOURCE_STDIN) return run_standard_input(&link);
+  if (s.source == SOURCE_FILE) return run_file(&link, s.script);
   int no_line = 0;
-  if (s.source == SOURCE_ARGS) return run_steps(&link, s.steps, nullptr, &no_line);
-  std::vector<Step> steps;
-  if (const int status = read_script_file(s.script, &steps); status != EXIT_DONE) return status;
-  return run_steps(&link, steps, nullptr, &no_line);
+  return run_steps(&link, s.steps, nullptr, &no_line);
 }
 
 }  // namespace uictl

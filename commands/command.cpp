@@ -93,7 +93,7 @@ void cmd_input(uiconn_rec *conn, int mode) {
   char *input = static_cast<char *>(calloc(input_size, 1));
   char *keybuf = static_cast<char *>(calloc(KEYBUF_SIZE, 1));
   if (input == nullptr || keybuf == nullptr) {
-    SVR_LOG(MODULE, LOG_FAILED, "FAILED");
+    SVR_LOG_NOMEM(MODULE, input ? "a typed text" : "an input line", input ? size_t(KEYBUF_SIZE) : input_size);
     free(input);
     free(keybuf);
     return;
@@ -228,6 +228,7 @@ void cmd_panel(const char *payload) {
 void uiconn_process_cmd(uiconn_rec *conn, int letter) {
   const char *payload = conn->frame_payload;
   if (payload == nullptr) return;
+  log_alloc_done();  // the payload was had: a flood of failed ones has ended
   switch (letter) {
     case 'B': cmd_icon(payload); break;
     case 'G': cmd_get(conn); break;

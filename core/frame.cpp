@@ -42,7 +42,7 @@ void frame_start_payload(uiconn_rec *conn) {
     return;
   }
   if (!alloc_payload(conn, length)) {
-    SVR_LOG(MODULE, LOG_FAILED, "FAILED");
+    SVR_LOG_NOMEM(MODULE, "a frame's payload", static_cast<size_t>(length) + PAYLOAD_SLACK);
     conn->frame_state = FRAME_SKIP;
     return;
   }

@@ -133,7 +133,7 @@ void uisvr_listen_callback(void *context, int events) {
 void uisvr_new_connection(uisvr_ctx *ctx, int fd) {
   auto *conn = static_cast<uiconn_rec *>(calloc(1, sizeof(uiconn_rec)));
   if (conn == nullptr) {
-    SVR_LOG(MODULE, LOG_FAILED, "FAILED");
+    SVR_LOG_NOMEM(MODULE, "a connection's record", sizeof(uiconn_rec));
     close(fd);
     return;
   }
@@ -190,7 +190,7 @@ int uiconn_write_to_user(uiconn_rec *conn, char *buf, int len) {
   }
   auto *block = static_cast<uint8_t *>(malloc(sizeof(uint16_t) + len));
   if (block == nullptr) {
-    SVR_LOG(MODULE, LOG_FAILED, "FAILED");
+    SVR_LOG_NOMEM(MODULE, "a queued packet", sizeof(uint16_t) + len);
     free(buf);
     return -1;
   }
@@ -199,7 +199,7 @@ int uiconn_write_to_user(uiconn_rec *conn, char *buf, int len) {
   memcpy(block + sizeof(len16), buf, len);
   bool was_empty = dataqueue_is_empty(&conn->outq) && conn->out_block == nullptr;
   if (dataqueue_add(&conn->outq, block) < 0) {
-    SVR_LOG(MODULE, LOG_FAILED, "FAILED");
+    SVR_LOG_NOMEM(MODULE, "a queued packet's link", DATAQUEUE_NODE_BYTES);
     free(block);
     free(buf);
     return -1;

@@ -12,7 +12,9 @@
 //     3        close the client
 //     4        shut down its sending side (it still reads)
 //     5        the client reads what has arrived, then one loop turn
-//     6        the next byte goes to the keypad as a scan code
+//     6        the next byte goes to the keypad as a scan code; after
+//              KEY_BURST of them without a loop turn that reads them, the
+//              loop runs until idle first
 //     7        the next byte t: t < 128 runs (t % 16) + 1 loop turns; else
 //              the loop runs until idle and the clock moves (t - 128) x 100 ms
 //   bits 3-4 are free for the fuzzer to vary.
@@ -55,6 +57,11 @@ constexpr int CLIENTS = 8;
 constexpr int IDLE_TURNS = 100000;
 constexpr int SEND_RETRIES = 64;
 constexpr int SCAN_RESET_RELEASE = 0x83;  // the reset key let go
+// Scan codes sent and not yet read that the keypad's socket surely holds: the
+// server reads one a loop turn, and the blocking send of the virtual keypad
+// would wait for ever on a full socket that only this process's loop reads
+// (each byte takes a buffer of its own: a few hundred fill it).
+constexpr int KEY_BURST = 64;
 
 struct Server {
   std::unique_ptr<sim::VirtualKeypad> keypad;  // in this process: the inputs send on it
@@ -90,11 +97,23 @@ int connections() {
   return n;
 }
 
-// Runs loop turns until one runs nothing.
+int g_keys_unread = 0;  // scan codes sent since the loop last went idle
+
+// Runs loop turns until one runs nothing: every scan code sent is read.
 void settle() {
   for (int turn = 0; turn < IDLE_TURNS; ++turn)
-    if (app_step(0) == 0) return;
+    if (app_step(0) == 0) {
+      g_keys_unread = 0;
+      return;
+    }
   fuzz::fail("the loop never goes idle");
+}
+
+// One scan code to the keypad, never more than KEY_BURST unread.
+void press(uint8_t scan) {
+  if (g_keys_unread >= KEY_BURST) settle();
+  server().keypad->press(scan);
+  ++g_keys_unread;
 }
 
 int connect_client() {
@@ -203,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         app_step(0);
         break;
       case 6:
-        s.keypad->press(in.byte());
+        press(in.byte());
         break;
       case 7: {
         uint8_t t = in.byte();

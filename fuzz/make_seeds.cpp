@@ -10,17 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/make_seeds.h"
 #include "sim/panel_bmp.h"
 #include "sim/partition_image.h"
 #include "store/registry.h"
 
 namespace fs = std::filesystem;
 
+namespace seeds {
+
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
 fs::path g_out;
+}  // namespace
 
 void seed(const std::string &target, const std::string &name, const Bytes &bytes) {
   fs::create_directories(g_out / target);
@@ -28,6 +29,8 @@ void seed(const std::string &target, const std::string &name, const Bytes &bytes
 }
 
 void append(Bytes &b, const std::string &s) { b.insert(b.end(), s.begin(), s.end()); }
+
+namespace {
 
 // ---------------------------------------------------------------- connection
 
@@ -251,6 +254,7 @@ void picture_seeds() {
   seed(t, "icon-16x16", picture(16, 16));
   seed(t, "small-8x4", picture(8, 4));
   seed(t, "volume-box-24x6", picture(24, 6));
+  seed(t, "screen-160x128", picture(160, 128));  // 61494 bytes: the wallpaper's size
 
   Bytes b = picture(16, 16);
   seed(t, "cut-in-header", Bytes(b.begin(), b.begin() + 30));
@@ -343,7 +347,10 @@ void registry_seeds() {
 
 }  // namespace
 
+}  // namespace seeds
+
 int main(int argc, char **argv) {
+  using namespace seeds;
   if (argc != 2) {
     fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
     return 2;
@@ -354,5 +361,11 @@ int main(int argc, char **argv) {
   menu_seeds();
   picture_seeds();
   registry_seeds();
+  syscfg_seeds();
+  clock_socket_seeds();
+  client_packets_seeds();
+  uictl_seeds();
+  picture_tool_seeds();
+  sim_request_seeds();
   return 0;
 }

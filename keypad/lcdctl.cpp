@@ -96,15 +96,17 @@ void step_up(uiconn_rec *conn, const step_text &t, bool *moved) {
 // Up to n steps in one direction. A step is a function of the three
 // positions alone, so the first one that changes none of them is followed by
 // no change at all and ends the run: the steps taken are bounded by the
-// text, whatever n is. The text screen gets each step's layout, exactly as
-// single steps leave it (rows that a short last row does not reach keep what
-// the step before wrote); the trace line is printed once, for the last
-// layout. Returns the steps that changed something.
+// text, whatever n is. Each step that moves the view prints its trace line
+// and lays the screen out, exactly as a single step does (rows that a short
+// last row does not reach keep what the step before wrote); the moves are
+// bounded by the text's rows, so the trace is too: each line is the text and
+// its position, and a text of at most 9999 bytes has no more rows than that.
+// Returns the steps that changed something, the steps that n single steps
+// would have taken before the first that changes nothing.
 int line_steps(uiconn_rec *conn, int64_t n, bool down) {
   if (conn->text == nullptr || n <= 0) return 0;
   step_text t = measure(conn->text);
-  bool any_moved = false;
-  int steps = 0, last_top = 0;
+  int steps = 0;
   for (int64_t k = 0; k < n; ++k) {
     int off = conn->cursor_off, pos = conn->cursor_pos, scroll = conn->scroll_pos;
     bool moved = false;
@@ -113,14 +115,12 @@ int line_steps(uiconn_rec *conn, int64_t n, bool down) {
     else
       step_up(conn, t, &moved);
     if (moved) {
-      last_top = conn->scroll_pos;
-      SCR_layout(t.text, t.len, last_top, conn->screen);
-      any_moved = true;
+      SCR_trace_write(t.text, conn->scroll_pos);
+      SCR_layout(t.text, t.len, conn->scroll_pos, conn->screen);
     }
     if (conn->cursor_off == off && conn->cursor_pos == pos && conn->scroll_pos == scroll) break;
     ++steps;
   }
-  if (any_moved) SCR_trace_write(t.text, last_top);
   return steps;
 }
 

@@ -21,10 +21,9 @@ int line_down(uiconn_rec *conn);
 // One step of the cursor up (never onto the title line); always 0.
 int line_up(uiconn_rec *conn);
 
-// n steps down or up (none when n is 0 or less), with the positions and the
-// text screen that n single steps give but one trace line for the run, and
-// no more work than the text holds steps. Returns the steps that changed
-// something.
+// n steps down or up (none when n is 0 or less), with the positions, the
+// text screen and the trace lines that n single steps give, and no more work
+// than the text holds steps. Returns the steps that changed something.
 int lines_down(uiconn_rec *conn, int64_t n);
 int lines_up(uiconn_rec *conn, int64_t n);
 

@@ -32,9 +32,9 @@ void SCR_clean(char *screen);
 // Lays the text from `pos` out on the screen, row by row.
 void SCR_writebuf(const char *text, int pos, char *screen);
 
-// The two halves of SCR_writebuf, for a run of view steps that traces only
-// its last one: the trace line, and the layout of a text `len` characters
-// long, which costs the screen, not the length of the text.
+// The two halves of SCR_writebuf, for a run of view steps on a text measured
+// once: the trace line, and the layout of a text `len` characters long,
+// which costs the screen, not the length of the text.
 void SCR_trace_write(const char *text, int pos);
 void SCR_layout(const char *text, size_t len, int pos, char *screen);
 

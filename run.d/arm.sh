@@ -27,6 +27,9 @@ ARM_TEST_EXCLUDE=(
   # test's timeout, and its check of resident memory would read the
   # emulator's.
   '^LoadTest\.'
+  # A script of a million lines takes uictl minutes under emulation, and the
+  # test's check of its peak memory would read the emulator's.
+  '^ClientUictlTest\.AScriptOfAMillionLinesRunsInTheMemoryOfALine$'
 )
 
 # The ARM build folder of link mode $1: dynamic (the firmware's default) or

@@ -7,6 +7,14 @@
 // clock on, running every timer that comes due in order, and answers the
 // timer clock's milliseconds since start (-1 for a request out of range).
 // What the due timers sent to the devices was sent before the answer.
+//
+// The link is non-blocking. A controller that waits for each answer always
+// has room for the next; one that sends requests and reads no answers fills
+// the socket after some ten thousand of them, and is then given
+// ANSWER_WAIT_MS to make room before it is dropped, so that the server's
+// clients are never kept waiting on it for longer.
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -23,6 +31,7 @@
 namespace {
 
 constexpr int64_t max_advance_ms = 86400000;
+constexpr int ANSWER_WAIT_MS = 1000;  // real time a full link is given to drain (the log says 1 s)
 
 struct clock_link {
   int fd;
@@ -41,15 +50,31 @@ void write_le64(unsigned char *p, int64_t value) {
   for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
-bool send_all(int fd, const unsigned char *data, size_t n) {
+int64_t real_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Sends the whole answer, waiting at most ANSWER_WAIT_MS of real time for
+// room. Null when sent, else why not (for the log).
+const char *send_answer(int fd, const unsigned char *data, size_t n) {
+  const int64_t deadline = real_ms() + ANSWER_WAIT_MS;
   while (n > 0) {
-    ssize_t w = write(fd, data, n);
+    ssize_t w = send(fd, data, n, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (w > 0) {
+      data += w;
+      n -= static_cast<size_t>(w);
+      continue;
+    }
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    data += w;
-    n -= static_cast<size_t>(w);
+    if (w == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return "write failed";
+    const int64_t left = deadline - real_ms();
+    if (left <= 0) return "not read by its controller for 1 s";
+    pollfd room{fd, POLLOUT, 0};
+    poll(&room, 1, static_cast<int>(left));
   }
-  return true;
+  return nullptr;
 }
 
 void drop_link(clock_link *link, const char *why) {
@@ -79,7 +104,7 @@ void on_request(void *context, int) {
   }
   unsigned char reply[8];
   write_le64(reply, answer);
-  if (!send_all(link->fd, reply, sizeof reply)) drop_link(link, "write failed");
+  if (const char *why = send_answer(link->fd, reply, sizeof reply)) drop_link(link, why);
 }
 
 }  // namespace
@@ -108,6 +133,7 @@ int clock_socket_start() {
     return -1;
   }
   link->fd = fd;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   app_use_manual_clock(static_cast<int64_t>(time(nullptr)));
   if (register_sock(fd, SOCK_EV_READ, link, on_request) < 0) {
     __debug_log(LOG_FAILED, __func__, __FILE_NAME__, __LINE__, "clock socket %s: cannot watch it", path);

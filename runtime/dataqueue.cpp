@@ -7,6 +7,7 @@ struct dataqueue_node {
   dataqueue_node *next;  // the next newer item
   void *item;
 };
+static_assert(sizeof(dataqueue_node) == DATAQUEUE_NODE_BYTES);
 
 int dataqueue_add(dataqueue *q, void *item) {
   auto *node = static_cast<dataqueue_node *>(malloc(sizeof(dataqueue_node)));

@@ -5,6 +5,7 @@
 
 #include <sys/time.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // Socket event bits, in the mask given to register_sock and in the events
@@ -61,6 +62,7 @@ struct dataqueue {
   dataqueue_node *head;  // oldest item, null when empty
   dataqueue_node *tail;  // newest item
 };
+constexpr size_t DATAQUEUE_NODE_BYTES = 2 * sizeof(void *);  // what dataqueue_add allocates an item
 
 int dataqueue_add(dataqueue *q, void *item);  // 0, or -1 when out of memory
 void *dataqueue_getnext(dataqueue *q);        // oldest item, removed; null if empty

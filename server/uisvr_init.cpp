@@ -41,7 +41,7 @@ uisvr_ctx *uisvr_context() { return g_ctx; }
 int uisvr_init() {
   auto *ctx = static_cast<uisvr_ctx *>(calloc(1, sizeof(uisvr_ctx)));
   if (ctx == nullptr) {
-    SVR_LOG(MODULE, LOG_FAILED, "FAILED");
+    SVR_LOG_NOMEM(MODULE, "the server's context", sizeof(uisvr_ctx));
     return -1;
   }
   g_ctx = ctx;

@@ -9,11 +9,21 @@
 
 namespace sim {
 
+void clock_encode(int64_t value, unsigned char out[8]) {
+  const auto v = static_cast<uint64_t>(value);
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+int64_t clock_decode(const unsigned char in[8]) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = v << 8 | in[i];
+  return static_cast<int64_t>(v);
+}
+
 clock_reply clock_request(int fd, int64_t advance_ms, std::chrono::steady_clock::time_point deadline,
                           int64_t *answer) {
   unsigned char buf[8];
-  const auto v = static_cast<uint64_t>(advance_ms);
-  for (int i = 0; i < 8; ++i) buf[i] = static_cast<unsigned char>(v >> (8 * i));
+  clock_encode(advance_ms, buf);
   if (!send_all(fd, buf, sizeof buf)) return CLOCK_CLOSED;
   size_t have = 0;
   while (have < sizeof buf) {
@@ -29,9 +39,7 @@ clock_reply clock_request(int fd, int64_t advance_ms, std::chrono::steady_clock:
     if (n <= 0) return CLOCK_CLOSED;
     have += static_cast<size_t>(n);
   }
-  uint64_t got = 0;
-  for (int i = 7; i >= 0; --i) got = got << 8 | buf[i];
-  *answer = static_cast<int64_t>(got);
+  *answer = clock_decode(buf);
   return CLOCK_ANSWERED;
 }
 

@@ -10,6 +10,10 @@
 
 namespace sim {
 
+// The 8 little-endian bytes of a request or an answer.
+void clock_encode(int64_t value, unsigned char out[8]);
+int64_t clock_decode(const unsigned char in[8]);
+
 enum clock_reply { CLOCK_ANSWERED = 1, CLOCK_TIMED_OUT = 0, CLOCK_CLOSED = -1 };
 
 // Sends one request on the connection `fd` and reads its answer into

@@ -98,9 +98,22 @@ VirtualKeypad &DeviceRoot::keypad() { return present(keypad_, "keypad"); }
 VirtualGpio &DeviceRoot::gpio() { return present(gpio_, "GPIO"); }
 ServiceController &DeviceRoot::svcctl() { return present(svcctl_, "service controller"); }
 
-void DeviceRoot::set_syscfg(const ConfigKeys &keys) {
+std::string config_text(const ConfigKeys &keys) {
   std::string text;
-  for (const auto &[key, value] : keys) text += key + "=\"" + value + "\"\n";
+  for (const auto &[key, value] : keys) {
+    if (value.find('"') == std::string::npos) {
+      text += key + "=\"" + value + "\"\n";
+      continue;
+    }
+    // A reader drops one '\r' before the line end: one of the value's own
+    // gets another.
+    text += key + "=" + value + (value.back() == '\r' ? "\r\n" : "\n");
+  }
+  return text;
+}
+
+void DeviceRoot::set_syscfg(const ConfigKeys &keys) {
+  const std::string text = config_text(keys);
   // write_registry resolves /dev/syscfg under UISVR_ROOT, set to us above.
   if (write_registry("syscfg", text.data(), static_cast<int>(text.size())) < 0)
     throw std::runtime_error("cannot write the system configuration into " + file("dev/syscfg"));

@@ -31,6 +31,12 @@ namespace sim {
 // System configuration keys and values, in the order they are written.
 using ConfigKeys = std::vector<std::pair<std::string, std::string>>;
 
+// The keys as the lines of the registry area "syscfg": KEY="value", or
+// KEY=value for a value that holds a double quote (which would end a quoted
+// one; "\r\n" ends it when the value ends in '\r'), so that the server reads
+// each value back as it was.
+std::string config_text(const ConfigKeys &keys);
+
 constexpr size_t default_partition_size = 64 * 1024;
 
 struct DeviceRootOptions {

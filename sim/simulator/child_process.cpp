@@ -68,6 +68,7 @@ int ChildProcess::stop(std::chrono::milliseconds grace) {
   int status = 0;
   if (reap(&status)) return status;
   kill(pid_, SIGTERM);
+  kill(pid_, SIGCONT);  // a stopped child (a debugger, SIGSTOP) takes its TERM at once
   const auto deadline = std::chrono::steady_clock::now() + grace;
   sigset_t chld;
   sigemptyset(&chld);

@@ -34,7 +34,7 @@ struct TerminalState {
   bool levels_known = false;
   std::array<uint32_t, 3> levels{};      // the last dot-current levels
   int backlight = -1;                    // GPIO line 7: 1, 0, -1 never set
-  std::string server = "starting";       // "starting", "running", "rebooting", "stopped"
+  std::string server = "starting";       // "starting", "running", "not answering", "rebooting", "stopped"
   int pid = 0;                           // of the running server, 0 when none
   bool started_up = false;               // this server switched the backlight on (not in the JSON)
   int boots = 0;                         // server starts so far

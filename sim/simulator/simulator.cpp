@@ -35,13 +35,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// For a shell's eval: the text in single quotes, each ' as '\''.
-std::string shell_quoted(const std::string &text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 constexpr auto server_grace = 3000ms;  // SIGTERM to SIGKILL
 constexpr auto demo_grace = 2000ms;
 constexpr int backlight_line = 7;
@@ -75,8 +68,9 @@ class Simulator {
   void reap_children();
   bool on_key(uint8_t code);
   static bool promote_running(TerminalState &s);
+  void on_clock_answering(bool answering);
+  int64_t advance_clock(int64_t ms, std::string *error);
   void on_running();
-  void svcctl_lines(const std::string &bytes);
   void read_server_output(int fd);
   void server_line(const std::string &line);
 
@@ -106,6 +100,7 @@ int Simulator::run() {
   if (!programs_exist() || !make_root()) return 1;
   if (opt_.manual_clock) {
     clock_ = std::make_unique<ManualClock>();
+    clock_->set_observer([this](bool answering) { on_clock_answering(answering); });
     std::string error;
     if (!clock_->listen(&error)) {
       fprintf(stderr, "uisvr-sim: %s\n", error.c_str());
@@ -191,15 +186,7 @@ bool Simulator::start_page() {
     reboot_wanted_ = true;
     sim::wake(wake_fd_.get());
   };
-  if (clock_)
-    handlers.advance_clock = [this](int64_t ms, std::string *error) {
-      const int64_t now = clock_->advance(ms, 30000ms, error);
-      // Reading the clock (0 ms, as the key routes do to wait for the
-      // server) is not worth a line.
-      if (now < 0) hub_.log("sim", "clock not advanced: " + *error);
-      else if (ms > 0) hub_.log("sim", "clock advanced " + std::to_string(ms) + " ms to " + std::to_string(now));
-      return now;
-    };
+  if (clock_) handlers.advance_clock = [this](int64_t ms, std::string *error) { return advance_clock(ms, error); };
   handlers.clock_speed = opt_.clock_speed > 0 ? opt_.clock_speed : 1;
   web_ = std::make_unique<WebServer>(hub_, std::move(handlers));
   std::string error;
@@ -209,6 +196,30 @@ bool Simulator::start_page() {
   }
   web_->start();
   return true;
+}
+
+// The manual clock moved; a server that has ended is not waited for.
+int64_t Simulator::advance_clock(int64_t ms, std::string *error) {
+  if (hub_.state().server == "stopped") {
+    *error = "no server runs: it has stopped (restart the terminal)";
+    return -1;
+  }
+  const int64_t now = clock_->advance(ms, 30000ms, error);
+  // Reading the clock (0 ms, as the key routes do to wait for the server)
+  // is not worth a line.
+  if (now < 0) hub_.log("sim", "clock not advanced: " + *error);
+  else if (ms > 0) hub_.log("sim", "clock advanced " + std::to_string(ms) + " ms to " + std::to_string(now));
+  return now;
+}
+
+// A running server that stops answering its clock is "not answering" until
+// it answers again.
+void Simulator::on_clock_answering(bool answering) {
+  hub_.log("sim", answering ? "the server answers its clock again" : "the server is not answering its clock");
+  hub_.update_state([answering](TerminalState &s) {
+    if (!answering && s.server == "running") s.server = "not answering";
+    else if (answering && s.server == "not answering") s.server = "running";
+  });
 }
 
 // The main loop: signals, and the requests of the other threads, until a
@@ -257,6 +268,7 @@ void Simulator::on_wake() {
 
 // Children first: the demo would only try to reconnect to a stopping server.
 void Simulator::shut_down() {
+  if (clock_) clock_->close();  // no request waits for the server any more
   if (demo_.running()) demo_.stop(demo_grace);
   halt();
   web_->stop();
@@ -316,7 +328,7 @@ void Simulator::wire_devices() {
 
   root_->svcctl().set_observer([this](const std::string &bytes) {
     hub_.log("svcctl", "received \"" + printable(bytes) + "\"");
-    svcctl_lines(bytes);
+    for (const std::string &line : fifo_lines(bytes)) hub_.add_svcctl_line(line);
     fifo_bytes_ += bytes;  // only ever touched on the controller's thread
     size_t at = fifo_bytes_.find("start reboot");
     if (at != std::string::npos) {
@@ -327,21 +339,6 @@ void Simulator::wire_devices() {
       fifo_bytes_.erase(0, fifo_bytes_.size() - 64);
     }
   });
-}
-
-// The FIFO's bytes as lines for /svcctl: each write ends a line (the server
-// writes one command at a time, with or without a newline), and so does a
-// newline within it; a line is kept as printable() writes it.
-void Simulator::svcctl_lines(const std::string &bytes) {
-  std::string line;
-  for (char c : bytes + "\n") {
-    if (c != '\n') {
-      line += c;
-    } else if (!line.empty()) {
-      hub_.add_svcctl_line(printable(line));
-      line.clear();
-    }
-  }
 }
 
 // A server that has started up and whose pid is known is "running"; true

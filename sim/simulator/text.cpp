@@ -42,4 +42,24 @@ std::string printable(std::string_view bytes) {
   return out;
 }
 
+std::string shell_quoted(const std::string &text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::vector<std::string> fifo_lines(const std::string &bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : bytes + "\n") {
+    if (c != '\n') {
+      line += c;
+    } else if (!line.empty()) {
+      lines.push_back(printable(line));
+      line.clear();
+    }
+  }
+  return lines;
+}
+
 }  // namespace simulator

@@ -4,10 +4,16 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "sim/simulator/automation.h"
 #include "sim/simulator/http_util.h"
+#include "sim/simulator/manual_clock.h"
+#include "sim/simulator/temp_dir.h"
 #include "sim/simulator/text.h"
 #include "sim/simulator/web_assets.h"
 
@@ -24,6 +30,12 @@ constexpr size_t log_history = 400;  // lines a page gets when it connects
 // the other workers are kept for the page's files, keys and /state.
 constexpr int max_event_streams = 8;
 constexpr int spare_workers = 8;
+
+FrontDoor::Limits front_limits() {
+  FrontDoor::Limits limits;
+  limits.max_body = max_body_for;
+  return limits;
+}
 
 std::string lower(std::string text) {
   for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -71,8 +83,7 @@ bool refused_address_or_body(EventHub &hub, const std::string &port, const httpl
                              httplib::Response &res) {
   const std::string host = req.get_header_value("Host");
   if (host != "127.0.0.1" + port && host != "localhost" + port) {
-    res.status = 403;
-    res.set_content("uisvr-sim answers only to http://127.0.0.1" + port + "/\n", "text/plain");
+    refuse(res, 403, "this simulator answers only to http://127.0.0.1" + port + "/");
     return true;
   }
   if (req.has_header("Transfer-Encoding")) {
@@ -92,14 +103,14 @@ bool refused_address_or_body(EventHub &hub, const std::string &port, const httpl
   return false;
 }
 
-// Refuses a request that changes something and comes from another site's
-// page or as a form; true when it was refused.
+// Refuses a request from another site's page, and one that changes
+// something sent as a form; true when it was refused.
 bool refused_cross_site(EventHub &hub, const std::string &port, const httplib::Request &req,
                         httplib::Response &res) {
-  if (!changes_state(req.method)) return false;
   // A browser names the page a request comes from; only our own page may
-  // press keys or restart the terminal. Programs without an Origin (curl,
-  // scripts) may, as they can reach the keypad anyway.
+  // press keys, restart the terminal or hold one of the places of the event
+  // streams and the waiting requests (a GET too). Programs without an
+  // Origin (curl, scripts) may, as they can reach the keypad anyway.
   const std::string origin = req.get_header_value("Origin");
   if (req.has_header("Origin") && origin != "http://127.0.0.1" + port &&
       origin != "http://localhost" + port) {
@@ -109,7 +120,8 @@ bool refused_cross_site(EventHub &hub, const std::string &port, const httplib::R
     return true;
   }
   // A form sends these even where its browser names no Origin.
-  if (req.has_header("Content-Type") && is_form_type(req.get_header_value("Content-Type"))) {
+  if (changes_state(req.method) && req.has_header("Content-Type") &&
+      is_form_type(req.get_header_value("Content-Type"))) {
     hub.log("sim", "refused " + req.method + " " + req.path + " sent as a form (" +
                        printable(req.get_header_value("Content-Type")) + ")");
     refuse(res, 415, "a form's content type is not taken here");
@@ -181,68 +193,64 @@ void press_key(const WebServer::Handlers &handlers, const httplib::Request &req,
   const std::string text = req.get_param_value("code");
   char *end = nullptr;
   long code = strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || code < 0 || code > 255) {
-    res.status = 400;
-    res.set_content("code must be a scan code from 0 to 255\n", "text/plain");
-    return;
-  }
-  if (handlers.key(static_cast<uint8_t>(code))) {
-    res.status = 204;
-  } else {
-    res.status = 409;
-    res.set_content("no server is reading the keypad\n", "text/plain");
-  }
+  if (text.empty() || *end != '\0' || code < 0 || code > 255)
+    return refuse(res, 400, "code must be a scan code from 0 to 255, not \"" + printable(text) + "\"");
+  if (handlers.key(static_cast<uint8_t>(code))) res.status = 204;
+  else refuse(res, 409, "no server is reading the keypad");
 }
 
 }  // namespace
 
 WebServer::WebServer(EventHub &hub, Handlers handlers)
-    : hub_(hub), handlers_(std::move(handlers)), server_(std::make_unique<httplib::Server>()) {
+    : hub_(hub), handlers_(std::move(handlers)), server_(std::make_unique<httplib::Server>()),
+      front_(front_limits()) {
+  // Its requests come read in full from the front door: a worker waits
+  // only in the handlers that wait, each kind within its own limit.
   server_->new_task_queue = [] {
-    return new httplib::ThreadPool(max_event_streams + max_waiting_requests + spare_workers);
+    return new httplib::ThreadPool(max_event_streams + max_waiting_requests + max_clock_waits + spare_workers);
   };
   // One request per connection: no idle connection holds a worker, and the
   // unread body of a refused request is never taken for the next request.
   server_->set_keep_alive_max_count(1);
   server_->set_keep_alive_timeout(2);
   server_->set_payload_max_length(max_png_body_bytes);
-  // SO_REUSEADDR only: the library's default adds SO_REUSEPORT, with which a
-  // second simulator would share the port instead of being told it is taken.
-  server_->set_socket_options([](int sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-  });
+  server_->set_address_family(AF_UNIX);
+  server_->set_socket_options([](int) {});
   routes();
 }
 
 WebServer::~WebServer() { stop(); }
 
+// The page server on a Unix socket in a folder of its own (0700), the
+// front door on the port.
 bool WebServer::bind(int port, std::string *error) {
-  errno = 0;
-  bool ok = false;
-  if (port == 0) {
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    ok = port_ > 0;
-  } else {
-    ok = server_->bind_to_port("127.0.0.1", port);
-    if (ok) port_ = port;
+  const std::string dir = make_temp_dir("uisvr-sim-http", "the page server's socket", error);
+  if (dir.empty()) return false;
+  inner_dir_ = dir;
+  inner_ = dir + "/http";
+  if (!server_->bind_to_port(inner_, 80)) {
+    *error = "cannot listen on " + inner_ + ": " + strerror(errno);
+    return false;
   }
-  if (!ok && error != nullptr) {
-    *error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
-             (errno != 0 ? strerror(errno) : "the address is not available");
-    if (errno == EADDRINUSE) *error += " (another simulator? choose another --port)";
-  }
-  return ok;
+  if (!front_.bind(port, error)) return false;
+  port_ = front_.port();
+  return true;
 }
 
 void WebServer::start() {
   thread_ = std::thread([this] { server_->listen_after_bind(); });
+  front_.start(inner_);
 }
 
 void WebServer::stop() {
   hub_.close();
+  front_.stop();
   if (server_) server_->stop();
   if (thread_.joinable()) thread_.join();
+  if (!inner_.empty()) unlink(inner_.c_str());
+  if (!inner_dir_.empty()) rmdir(inner_dir_.c_str());
+  inner_.clear();
+  inner_dir_.clear();
 }
 
 void WebServer::routes() {

@@ -16,9 +16,11 @@
 // web site can press keys through a visitor's browser; so are requests that
 // change something (POST) from another site's page (its Origin) or sent as
 // a form, and request bodies of more than a few bytes (a PNG to wait for
-// excepted). Event streams are
-// limited in number, beyond it refused, so that open pages never take the
-// workers that answer the others.
+// excepted). The front door (front_door.h) reads each request in full
+// before a worker takes it; event streams, waiting requests and requests
+// waiting for the manual clock are each limited in number, beyond it
+// refused, so that no kind of request takes the workers that answer the
+// others.
 #pragma once
 
 #include <atomic>
@@ -29,6 +31,7 @@
 #include <thread>
 
 #include "sim/simulator/event_hub.h"
+#include "sim/simulator/front_door.h"
 
 namespace httplib {
 class Server;
@@ -65,6 +68,8 @@ class WebServer {
   EventHub &hub_;
   Handlers handlers_;
   std::unique_ptr<httplib::Server> server_;
+  FrontDoor front_;
+  std::string inner_dir_, inner_;  // the page server's Unix socket
   int port_ = 0;
   std::atomic<int> streams_{0};  // event streams open now
   std::atomic<int> waiting_{0};  // automation requests waiting now

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@ constexpr int SAFETY_MS = 5000;  // nothing here should take near this long
 struct Result {
   int status = -1;  // exit status, or -1 when it did not exit normally
   std::string out, err;
+  long max_rss_kb = 0;  // the most memory it held (getrusage's ru_maxrss)
 };
 
 // Everything `fd` gives until its end (or the safety time).
@@ -113,7 +115,9 @@ class Uictl {
       ADD_FAILURE() << "uictl did not end";
       kill(pid, SIGKILL);
     }
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    r.max_rss_kb = usage.ru_maxrss;
     pid = -1;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;

@@ -2,7 +2,9 @@
 // line, a script file or standard input, against a socket that plays the
 // server.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -26,8 +28,9 @@ using clienttest::Result;
 struct SessionCase {
   const char *name;
   std::vector<std::string> args;  // FILE stands for the script's path
-  std::string script;             // written to FILE, or given on stdin for "-f -"
+  std::string script;             // written to FILE, or given on stdin for "-f -" and "-f /dev/stdin"
   std::string wire;
+  std::string input = "";         // standard input, when the script is in FILE
 };
 void PrintTo(const SessionCase &c, std::ostream *os) { *os << c.name; }
 
@@ -42,7 +45,7 @@ TEST_P(ClientUictlSessionTest, SendsEveryFrameOnOneConnection) {
     if (a == "SOCKET") a = root_ + "/tmp/uisvr.0";
   }
   std::ofstream(file) << c.script;
-  start(args, c.args.back() == "-" ? c.script : "");
+  start(args, c.args.back() == "-" || c.args.back() == "/dev/stdin" ? c.script : c.input);
   accept_client();
   std::string got = read_to_end(conn_);
   Result r = finish();
@@ -76,7 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "set-input it\"'s th\"ere\n",
                     "i0017disp\n<MName:\n<i1\nS0008ALPHABETT0007a \"b\" cQ0002aAm0010it's there"},
         SessionCase{"ScriptFileWithoutLastNewline", {"-f", "FILE"}, "wallpaper\r\npanel on", "W0000o0005dison"},
-        SessionCase{"StandardInput", {"-f", "-"}, "text x\n\n# then\nmethod dtmf\npreset 1", "T0001xS0004DTMFL00011"}),
+        SessionCase{"StandardInput", {"-f", "-"}, "text x\n\n# then\nmethod dtmf\npreset 1", "T0001xS0004DTMFL00011"},
+        // A file that cannot be read twice (a pipe) is kept between its
+        // judging and its run.
+        SessionCase{"ScriptOnAPipe", {"-f", "/dev/stdin"}, "text x\n# then\n\nwallpaper\nraw Q a\\x41\n",
+                    "T0001xW0000Q0002aA"},
+        // The payloads that "-" reads while the file is judged are the ones
+        // sent when it runs: standard input is read once.
+        SessionCase{"PayloadsFromStandardInput", {"-f", "FILE"}, "text -\nwallpaper\ntext -\nraw Q -\n",
+                    "T0003abcW0000T0000Q0000", "abc"},
+        SessionCase{"HoldOnTheLastLine", {"-f", "FILE"}, "text x\n\n# the end\nhold\n", "T0001x"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -126,6 +138,59 @@ INSTANTIATE_TEST_SUITE_P(
         BadScriptCase{"CountWithoutEvents", {"wallpaper", "--count", "2"}, "", "wallpaper: --count goes with events"},
         BadScriptCase{"OptionsWithoutACommand", {"--until", "I", "--", "wallpaper"}, "", "options without a command"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A script of a million lines is judged whole, then run, in the memory of
+// a few lines: none of its lines is kept once judged. (Kept, they took
+// some 260 MB.)
+TEST_F(ClientUictlTest, AScriptOfAMillionLinesRunsInTheMemoryOfALine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer holds freed memory back: the peak says nothing of what is kept";
+#endif
+  const std::string file = root_ + "/long.ui";
+  constexpr int LINES = 1000000;
+  {
+    std::ofstream out(file);
+    for (int k = 0; k < LINES; ++k) out << "wallpaper\n";
+  }
+  start({"-f", file});
+  accept_client();
+  const std::string got = read_to_end(conn_);
+  Result r = finish();
+  unlink(file.c_str());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(got.size(), 5u * LINES);
+  EXPECT_EQ(got.substr(0, 10), "W0000W0000");
+  EXPECT_LT(r.max_rss_kb, 64 * 1024) << "a generous bound: a few MB are used";
+}
+
+// A script on a pipe is kept as text between its two readings, up to a
+// limit that is said; nothing is sent.
+TEST_F(ClientUictlTest, APipedScriptBeyondTheLimitIsRefused) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+  pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    // Lines that are good (long comments), a few more than the limit
+    // holds, then the end.
+    close(pipe_fds[0]);
+    const std::string line = "wallpaper # " + std::string(60000, 'x') + "\n";
+    for (size_t sent = 0; sent <= (size_t(17) << 20); sent += line.size())
+      if (write(pipe_fds[1], line.data(), line.size()) < 0) _exit(0);
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  start({"-f", "/dev/stdin"}, "", pipe_fds[0]);
+  close(pipe_fds[0]);
+  Result r = finish();
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("uictl: /dev/stdin: more than 16777216 bytes of script that cannot be read twice"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(nobody_connected());
+}
 
 TEST_F(ClientUictlTest, AMissingScriptIsAFailure) {
   start({"-f", root_ + "/none.ui"});

@@ -119,4 +119,17 @@ TEST(KeymapFileTest, KeyNamesHaveTheKernelsNumbers) {
   EXPECT_EQ(key_code_of(""), -1);
 }
 
+// The names are held without their prefix: a name is found only with its
+// own prefix and whole, aliases and the last of the table too.
+TEST(KeymapFileTest, KeyNamesMatchWholeWithTheirOwnPrefix) {
+  const std::pair<const char *, int> cases[] = {
+      {"KEY_0", 11},       {"BTN_0", 0x100},          {"BTN_MISC", 0x100},  {"BTN_A", 0x130},
+      {"KEY_HANGUEL", 122}, {"BTN_TRIGGER_HAPPY40", 0x2e7}, {"BTN_ESC", -1}, {"KEY_SOUTH", -1},
+      {"ESC", -1},         {"KEY_", -1},              {"BTN_", -1},         {"KEY_ES", -1},
+      {"KEY_ESCX", -1},    {"key_esc", -1},           {"KEY_KEY_ESC", -1},  {"XKEY_ESC", -1},
+  };
+  for (const auto &[name, code] : cases) EXPECT_EQ(key_code_of(name), code) << name;
+  EXPECT_EQ(key_code_of(std::string_view("KEY_ESC\0", 8)), -1);
+}
+
 }  // namespace

@@ -144,7 +144,8 @@ TEST_F(ScrollTest, TheCursorRowIsLogged) {
 }
 
 // Runs of steps ('t', the menu wrap-around) against single steps: the same
-// positions and the same text screen, one trace line for the whole run.
+// positions, the same text screen and the same trace, a line for each step
+// that moves the view.
 struct Positions {
   int cursor_off, cursor_pos, scroll_pos;
   std::string screen;
@@ -166,6 +167,44 @@ uiconn_rec on_text(const std::string &text) {
   c.text = const_cast<char *>(text.c_str());
   memset(c.screen, '#', SCREEN_SIZE);
   return c;
+}
+
+// The positions of the trace lines in `out`, in order, each checked to
+// carry `text` whole; a text of 9999 bytes makes thousands of such lines, so
+// they are not copied.
+std::vector<int> traced_positions(const std::string &out, const std::string &text) {
+  const std::string head = "text " + text + ", pos ";
+  std::vector<int> positions;
+  for (size_t p = out.find("text "); p != std::string::npos; p = out.find("text ", p)) {
+    if (out.compare(p, head.size(), head) != 0) {
+      ADD_FAILURE() << "a trace line of another text at " << p;
+      return positions;
+    }
+    p += head.size();
+    const size_t end = out.find(" \n", p);
+    positions.push_back(std::stoi(out.substr(p, end - p)));
+    p = end;
+  }
+  return positions;
+}
+
+// The starts of the lines `first` to `last` of `text` (line 0 starts at 0),
+// in that order, whichever way it runs.
+std::vector<int> line_starts(const std::string &text, int first, int last) {
+  std::vector<int> starts{0};
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n') starts.push_back(static_cast<int>(i + 1));
+  std::vector<int> out;
+  for (int k = first;; k += first <= last ? 1 : -1) {
+    out.push_back(starts.at(static_cast<size_t>(k)));
+    if (k == last) return out;
+  }
+}
+
+std::vector<int> every(int from, int to, int step) {
+  std::vector<int> out;
+  for (int v = from; v <= to; v += step) out.push_back(v);
+  return out;
 }
 
 std::vector<std::string> trace_lines(const std::string &out) {
@@ -219,11 +258,7 @@ void expect_run_matches_steps(const uiconn_rec &start, int n, bool down, const s
   down ? lines_down(&run, n) : lines_up(&run, n);
   std::vector<std::string> run_trace = trace_lines(::testing::internal::GetCapturedStdout());
   EXPECT_EQ(positions(run), positions(single)) << what << (down ? " down " : " up ") << n;
-  // The run prints the trace of its last view step, and only that one.
-  ASSERT_EQ(run_trace.size(), single_trace.empty() ? 0u : 1u) << what << " " << n;
-  if (!run_trace.empty()) {
-    EXPECT_EQ(run_trace[0], single_trace.back()) << what << " " << n;
-  }
+  EXPECT_EQ(run_trace, single_trace) << what << (down ? " down " : " up ") << n;
 }
 
 TEST(ScrollRunTest, ARunOfNStepsEndsWhereNSingleStepsEnd) {
@@ -248,18 +283,34 @@ TEST(ScrollRunTest, ARunOfNStepsEndsWhereNSingleStepsEnd) {
 }
 
 // The largest n a client can send takes no more steps than the text has
-// characters, and lands where single steps come to rest.
+// characters, and lands where single steps come to rest; the trace has a
+// line for each move of the view, one display row down from the last.
 TEST(ScrollRunTest, AHugeRunCostsWhatTheTextHoldsNotN) {
-  const std::string texts[] = {"disp" + std::string(9995, '\n'), mixed_text(), std::string(9999, 'x')};
-  for (const std::string &text : texts) {
+  const struct {
+    std::string text;
+    std::vector<int> moves;  // the view's tops, from the rows of the text
+  } cases[] = {
+      // Rows of one line break each, after "disp\n": the last top leaves
+      // seven blank rows and one more line below them.
+      {"disp" + std::string(9995, '\n'), every(5, 9991, 1)},
+      // Rows of 26: the view moves on while text remains after the seven
+      // rows from its top (9802 + 7 * 26 < 9999), so its last top is 9828.
+      {std::string(9999, 'x'), every(26, 9828, 26)},
+      {mixed_text(), {}},  // against single steps, below
+  };
+  for (const auto &c : cases) {
+    const std::string &text = c.text;
     uiconn_rec start = on_text(text);
     uiconn_rec run = start;
     ::testing::internal::CaptureStdout();
     int steps = lines_down(&run, 0x7fffffff);
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_LE(steps, static_cast<int>(text.size()));
-    EXPECT_LE(trace_lines(out).size(), 1u);
-    EXPECT_LE(out.size(), text.size() + 64);
+    const std::vector<int> moves = traced_positions(out, text);
+    if (!c.moves.empty()) {
+      EXPECT_EQ(moves, c.moves) << text.substr(0, 8);
+    }
+    EXPECT_LE(out.size(), moves.size() * (text.size() + 24)) << "a line of the text and its position for each move";
     if (text.size() < 1000) {
       EXPECT_EQ(steps, steps_to_rest(start, true));
       expect_run_matches_steps(start, steps, true, text);
@@ -270,8 +321,8 @@ TEST(ScrollRunTest, AHugeRunCostsWhatTheTextHoldsNotN) {
 }
 
 // Through the server: the 't' of the largest count after a text of 9999
-// bytes, and the wrap-around of a 9999-byte menu, each print one trace line
-// and the screen once, however long the text.
+// bytes, and the wrap-around of a 9999-byte menu, each print a trace line for
+// each move of the view and the screen once; the text's size bounds both.
 class LongTextTest : public ScrollTest {
  protected:
   // Standard output while `act` runs.
@@ -283,7 +334,7 @@ class LongTextTest : public ScrollTest {
   }
 };
 
-TEST_F(LongTextTest, ScrollingToTheEndOfTheLongestTextTracesOnce) {
+TEST_F(LongTextTest, ScrollingToTheEndOfTheLongestTextTracesEachMove) {
   const std::string text = "disp" + std::string(9995, '\n');
   command('T', text);
   std::string out = output_of([&] { command('t', "7fffffff"); });
@@ -291,12 +342,12 @@ TEST_F(LongTextTest, ScrollingToTheEndOfTheLongestTextTracesOnce) {
   EXPECT_EQ(conn->cursor_off, 9999);
   EXPECT_EQ(conn->scroll_pos, 9999 - 8);  // seven blank rows and one more line below them
   EXPECT_EQ(std::string(conn->screen, SCREEN_SIZE), std::string(SCREEN_SIZE, ' '));
-  EXPECT_EQ(trace_lines(out), std::vector<std::string>{"text " + text + ", pos 9991 \n"});
-  EXPECT_LE(out.size(), text.size() + 7 * 40 + 64) << "the seven rows and one trace line";
+  EXPECT_EQ(traced_positions(out, text), every(5, 9991, 1));
+  EXPECT_LE(out.size(), 9987 * (text.size() + 24) + 7 * 40 + 64) << "the seven rows and a trace line a move";
   EXPECT_NE(out.find("row 6: line "), std::string::npos);
 }
 
-TEST_F(LongTextTest, TheWrapAroundOfTheLongestMenuTracesOnce) {
+TEST_F(LongTextTest, TheWrapAroundOfTheLongestMenuTracesEachMove) {
   std::string menu = "Menu";
   for (int k = 1; menu.size() < 9990; ++k) menu += "\nitem " + std::to_string(k);
   menu.resize(9999, 'x');
@@ -309,8 +360,10 @@ TEST_F(LongTextTest, TheWrapAroundOfTheLongestMenuTracesOnce) {
   uisvr_dispatch_key(ctx, 'U');
   EXPECT_EQ(get_menu_line_no(), lines);
   EXPECT_EQ(conn->cursor_pos, lines * 26);
-  EXPECT_EQ(trace_lines(out).size(), 1u);
-  EXPECT_LE(out.size(), menu.size() + 7 * 40 + 64);
+  // One item a row: the top moves a line at a time until the last item is
+  // in the bottom row.
+  EXPECT_EQ(traced_positions(out, menu), line_starts(menu, 1, lines - 6));
+  EXPECT_LE(out.size(), (lines - 6) * (menu.size() + 24) + 7 * 40 + 64);
 
   // Down from the last line: back to line 1 in one run of steps up.
   out = output_of([&] { uisvr_dispatch_key(ctx, 'd'); });
@@ -318,7 +371,7 @@ TEST_F(LongTextTest, TheWrapAroundOfTheLongestMenuTracesOnce) {
   EXPECT_EQ(get_menu_line_no(), 1);
   EXPECT_EQ(conn->cursor_pos, 26);
   EXPECT_EQ(conn->scroll_pos, 0);
-  EXPECT_EQ(trace_lines(out), std::vector<std::string>{"text " + menu + ", pos 0 \n"});
+  EXPECT_EQ(traced_positions(out, menu), line_starts(menu, lines - 7, 0));
   EXPECT_EQ(choice(), "C00011");
 }
 

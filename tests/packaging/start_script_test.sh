@@ -7,9 +7,11 @@
 #   start_script_test.sh CASE SHELL
 #
 # CASE is a function below; SHELL is busybox, busybox-ssd, dash or dash-ssd
-# (-ssd: with a start-stop-daemon on the PATH: BusyBox's or Debian's). The
-# environment names the programs: S50UISVR (the configured script),
-# UISVR_BIN, UICTL_BIN, DEVROOT_BIN. Exit 0 passed, 1 failed, 77 skipped.
+# (-ssd: with a start-stop-daemon on the PATH: BusyBox's or Debian's). In
+# BusyBox's sh the PATH holds BusyBox's applets only: no flock, so the script
+# locks with a folder; in dash it has the system's flock. The environment
+# names the programs: S50UISVR (the configured script), UISVR_BIN, UICTL_BIN,
+# DEVROOT_BIN. Exit 0 passed, 1 failed, 77 skipped.
 #
 # Every wait is on a condition, with a safety timeout; the supervisor's times
 # are made short through its environment.
@@ -70,7 +72,7 @@ reach() { "$UICTL_BIN" --socket "$SOCK" events --timeout 0; }
 
 # init COMMAND: runs the script under test; sets OUT and RC.
 init() {
-  OUT=$(env PATH="$TMP/bin:/usr/bin:/bin" UISVR_SHELL="$SH" UISVR_ROOT="$ROOT" \
+  OUT=$(env PATH="$INIT_PATH" UISVR_SHELL="$SH" UISVR_ROOT="$ROOT" \
     UISVR_DAEMON="$DAEMON" UISVR_UICTL="${PROBE_CLIENT:-$UICTL_BIN}" UISVR_RUN_DIR="$RUN" UISVR_LOG="$LOG" \
     "$SH" "$S50UISVR" "$1" 2>&1)
   RC=$?
@@ -100,14 +102,42 @@ stand_in() {
   chmod +x "$DAEMON"
 }
 
-# Ends what this test started: the supervisor and server named by the pid
-# files, the other process, the device root.
+# The pids of every process the script started for this test: those with
+# this test's run folder in their environment (the other shells' runs of the
+# same case use the same script at the same time).
+started_here() {
+  grep -lzxF "UISVR_RUN_DIR=$RUN" /proc/[0-9]*/environ 2>/dev/null |
+    sed 's|^/proc/\([0-9]*\)/environ$|\1|'
+}
+
+# Sets SUPERVISORS and SERVERS to the pids of this test's supervisors and
+# real servers. A supervisor's fork of a moment (before it runs the server
+# or a sleep) is no supervisor of its own.
+count_ours() {
+  SUPERVISORS=0 SERVERS=0
+  for p in $(started_here); do
+    if [ "/proc/$p/exe" -ef "$UISVR_BIN" ]; then
+      SERVERS=$((SERVERS + 1))
+    elif is_supervisor "$p"; then
+      stat=$(cat "/proc/$p/stat" 2>/dev/null) || continue
+      set -- ${stat##*) }
+      is_supervisor "$2" || SUPERVISORS=$((SUPERVISORS + 1))
+    fi
+  done
+}
+
+is_supervisor() {
+  set -- $(tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null)
+  [ "${3:-}" = supervise ] && [ "${2:-}" -ef "$S50UISVR" ]
+}
+
+# Ends what this test started: whatever the script left running, the other
+# processes, the device root.
 cleanup() {
-  for f in uisvr-supervisor.pid uisvr.pid; do
-    p=$(pid_file $f) && [ -n "$p" ] && [ "$p" != "$OTHER_PID" ] && alive "$p" &&
-      case $(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null) in
-        *"$S50UISVR"* | *"$DAEMON"*) kill -KILL "$p" ;;
-      esac
+  for _ in 1 2 3; do
+    left=$(started_here)
+    [ -n "$left" ] || break
+    kill -KILL $left 2>/dev/null
   done
   for p in $OTHER_PID $DEVROOT_PID; do
     kill "$p" 2>/dev/null
@@ -125,12 +155,14 @@ case $VARIANT in
   busybox*)
     BUSYBOX=$(command -v busybox) || { echo "no busybox: skipped"; exit 77; }
     # BusyBox's sh and the applets the script uses, as on the terminal.
-    for applet in sh tr sleep cat mkdir rm date; do ln -s "$BUSYBOX" "$TMP/bin/$applet"; done
+    for applet in sh tr sleep cat mkdir rmdir rm date wc; do ln -s "$BUSYBOX" "$TMP/bin/$applet"; done
     SH=$TMP/bin/sh
+    INIT_PATH=$TMP/bin
     [ "$VARIANT" = busybox ] || ln -s "$BUSYBOX" "$TMP/bin/start-stop-daemon"
     ;;
   dash*)
     SH=$(command -v dash) || { echo "no dash: skipped"; exit 77; }
+    INIT_PATH=$TMP/bin:/usr/bin:/bin
     if [ "$VARIANT" = dash-ssd ]; then
       ssd=$(PATH=/usr/sbin:/sbin:$PATH command -v start-stop-daemon) ||
         { echo "no start-stop-daemon: skipped"; exit 77; }
@@ -204,20 +236,35 @@ case_without_client() {
 
 # Pid files that name a live process of something else: status, start and
 # stop take them as stale and leave that process alone; a real supervisor is
-# still known for what it is.
+# still known for what it is. The other processes, each in both files:
+# another program; one whose first argument ends in the server's name; one
+# whose first argument is the server's own path; one whose arguments end as
+# a supervisor's do (the FIFOs keep cat waiting).
 case_stale_pid() {
   export UISVR_GRACE_MS=10000 UISVR_POLL_MS=20 UISVR_CHECK_MS=200
   start_devroot
-  sleep 600 &
-  OTHER_PID=$!
-  mkdir -p "$RUN"
+  mkdir -p "$RUN" "$TMP/other"
+  for name in uisvr S50uisvr stdin; do mkfifo "$TMP/other/$name"; done
+  for other in 'sleep 600' "cat $TMP/other/uisvr" "cat $DAEMON -" "cat $TMP/other/S50uisvr supervise"; do
+    $other <>"$TMP/other/stdin" >/dev/null &
+    OTHER_PID=$!
+    CASE="stale_pid, a pid file naming $other"
+    wait_for "$other runs" eval '[ "$(tr "\0" " " <"/proc/$OTHER_PID/cmdline")" = "$other " ]'
+    stale_pid_with "$other"
+    kill "$OTHER_PID"
+    wait "$OTHER_PID"
+  done
+  OTHER_PID=
+}
+
+stale_pid_with() {
   echo "$OTHER_PID" >"$RUN/uisvr-supervisor.pid"
   echo "$OTHER_PID" >"$RUN/uisvr.pid"
   init status
   expect 3 "uisvr: not running"
   init stop
   expect 0 "uisvr: not running"
-  alive "$OTHER_PID" || fail "stop killed the process a stale pid file named"
+  alive "$OTHER_PID" || fail "stop killed the process a stale pid file named: $1"
   [ ! -e "$RUN/uisvr-supervisor.pid" ] && [ ! -e "$RUN/uisvr.pid" ] || fail "stale pid files kept"
 
   echo "$OTHER_PID" >"$RUN/uisvr-supervisor.pid"
@@ -232,7 +279,7 @@ case_stale_pid() {
   expect 0 "already running (supervisor $supervisor)"
   init stop
   expect 0 "uisvr: stopped"
-  alive "$OTHER_PID" || fail "stop killed the process a stale pid file named"
+  alive "$OTHER_PID" || fail "stop killed the process a stale pid file named: $1"
   dead "$supervisor" && dead "$server" || fail "still running after stop"
 }
 
@@ -285,6 +332,141 @@ EOF
   init stop
   expect 0 "uisvr: stopped"
   dead "$server" && dead "$supervisor" || fail "still running after stop"
+}
+
+# Two starts at the same moment give one supervisor and one server (the
+# other start finds it running); two stops at once leave nothing running.
+# Three rounds, as a race may go the right way by chance.
+case_race() {
+  export UISVR_GRACE_MS=10000 UISVR_POLL_MS=20 UISVR_CHECK_MS=200
+  start_devroot
+  for round in 1 2 3; do
+    both start
+    case "$OUT_A|$OUT_B" in
+      *"uisvr: started"*"already running"* | *"already running"*"uisvr: started"*) ;;
+      *) fail "round $round, two starts: $OUT_A | $OUT_B" ;;
+    esac
+    wait_for "status says running" running
+    count_ours
+    [ "$SUPERVISORS $SERVERS" = "1 1" ] ||
+      fail "round $round: $SUPERVISORS supervisors and $SERVERS servers after two starts"
+    both stop
+    case "$OUT_A|$OUT_B" in
+      *"uisvr: stopped"*"not running"* | *"not running"*"uisvr: stopped"*) ;;
+      *) fail "round $round, two stops: $OUT_A | $OUT_B" ;;
+    esac
+    count_ours
+    [ "$SUPERVISORS $SERVERS" = "0 0" ] ||
+      fail "round $round: $SUPERVISORS supervisors and $SERVERS servers after two stops"
+    ! reach || fail "round $round: still accepting after stop"
+  done
+  # What the script says on stderr still gets out under the lock.
+  DAEMON=$TMP/none
+  init start
+  expect 1 "uisvr: $TMP/none is missing"
+}
+
+# both COMMAND: runs the script twice at once; sets OUT_A and OUT_B to
+# each one's status and output.
+both() {
+  (init "$1"; echo "$RC $OUT" >"$TMP/a") &
+  a=$!
+  (init "$1"; echo "$RC $OUT" >"$TMP/b") &
+  b=$!
+  wait "$a" "$b"
+  OUT_A=$(cat "$TMP/a") OUT_B=$(cat "$TMP/b")
+}
+
+# A start while another start or stop holds the lock waits for it and goes
+# on once the holder has ended: the lock file's flock is released; in
+# BusyBox's sh (no flock) the lock folder of a holder that was killed is
+# taken over.
+case_lock_held() {
+  export UISVR_GRACE_MS=10000 UISVR_POLL_MS=20 UISVR_CHECK_MS=200
+  start_devroot
+  mkdir -p "$RUN"
+  case $VARIANT in
+    busybox*)
+      sleep 600 &
+      OTHER_PID=$!
+      mkdir "$RUN/uisvr.lock.d"
+      echo "$OTHER_PID" >"$RUN/uisvr.lock.d/pid"
+      ;;
+    *)
+      sh -c 'exec 9>"$1" && flock 9 && exec sleep 600' sh "$RUN/uisvr.lock" &
+      OTHER_PID=$!
+      wait_for "the lock is held" eval '! flock -n "$RUN/uisvr.lock" true'
+      ;;
+  esac
+  (init start; echo "$RC $OUT" >"$TMP/a") &
+  starter=$!
+  wait_for "the start waits for the lock" waits_for_lock
+  [ ! -e "$RUN/uisvr-supervisor.pid" ] && [ ! -e "$TMP/a" ] || fail "a start while the lock is held"
+  kill "$OTHER_PID"
+  wait_for "the start ends" dead "$starter"
+  OUT=$(cat "$TMP/a")
+  case $OUT in "0 uisvr: started") ;; *) fail "start after the lock's holder ended: $OUT" ;; esac
+  wait_for "status says running" running
+  init stop
+  expect 0 "uisvr: stopped"
+}
+
+# The script's start waits in flock, or between looks at the lock folder.
+waits_for_lock() {
+  for p in $(started_here); do
+    case $(cat "/proc/$p/comm" 2>/dev/null) in flock | sleep) ;; *) continue ;; esac
+    stat=$(cat "/proc/$p/stat" 2>/dev/null) || continue
+    set -- ${stat##*) }
+    case $(tr '\0' ' ' <"/proc/$2/cmdline" 2>/dev/null) in *" $S50UISVR start ") return 0 ;; esac
+  done
+  return 1
+}
+
+# A stopped server (SIGSTOP) takes no connection: status does not call it
+# running, and the supervisor ends it (at once, not after UISVR_KILL_MS: a
+# stopped process gets TERM once it is continued) and starts another.
+case_stopped() {
+  export UISVR_GRACE_MS=3000 UISVR_POLL_MS=20 UISVR_CHECK_MS=100 UISVR_BACKOFF_MS=50 \
+    UISVR_KILL_MS=30000
+  start_devroot
+  init start
+  expect 0 "uisvr: started"
+  wait_for "status says running" running
+  first=$(pid_file uisvr.pid)
+  kill -STOP "$first"
+  init status
+  expect 1 "not accepting connections on $SOCK (server $first stopped"
+  wait_for "the stopped server is ended" log_has "(pid $first) is stopped"
+  wait_for "it is dead" dead "$first"
+  wait_for "another accepts" running
+  case $OUT in *"server $first,"*) fail "status names the stopped server: $OUT" ;; esac
+  init stop
+  expect 0 "uisvr: stopped"
+}
+
+# A server that listens and never accepts (wedged): connections wait in its
+# socket's queue. status says it does not accept, and the supervisor, which
+# sees its own check's connection still waiting, ends it and starts another.
+case_wedged() {
+  perl=$(command -v perl) || { echo "no perl: skipped"; exit 77; }
+  export UISVR_GRACE_MS=1500 UISVR_POLL_MS=20 UISVR_CHECK_MS=100 UISVR_BACKOFF_MS=50 \
+    UISVR_PROBE_MS=300
+  mkdir -p "$ROOT/tmp"
+  stand_in <<EOF
+rm -f "$SOCK"
+exec "$perl" -MSocket -e 'socket(S, PF_UNIX, SOCK_STREAM, 0) && bind(S, pack_sockaddr_un("$SOCK")) && listen(S, 8) || die; sleep 600'
+EOF
+  init start
+  expect 0 "uisvr: started"
+  wait_for "the stand-in listens" grep -q " 01 .* $SOCK\$" /proc/net/unix
+  first=$(pid_file uisvr.pid)
+  init status
+  expect 1 "not accepting connections on $SOCK (server $first,"
+  wait_for "the wedged server is ended" log_has "(pid $first) does not accept connections"
+  wait_for "it is dead" dead "$first"
+  wait_for "another is started" new_server "$first"
+  init stop
+  expect 0 "uisvr: stopped"
 }
 
 "case_$CASE" || fail "case failed"

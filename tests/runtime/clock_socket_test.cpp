@@ -5,9 +5,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/clock.h"
@@ -89,6 +94,57 @@ TEST_F(ClockSocketTest, ControllerGoneLeavesTheClockStanding) {
   const int64_t before = clock_now_ms();
   app_step(0);
   EXPECT_EQ(clock_now_ms(), before);
+}
+
+// A controller that sends requests and never reads the answers: once its
+// socket is full the server gives it a second, then drops it with one log
+// line, and the clock stands where it was, as when the controller goes away.
+// (Without the limit the server waits in its write for good; the watchdog
+// then reads the answers, so that the test ends and fails.)
+TEST_F(ClockSocketTest, AControllerThatReadsNoAnswersIsDropped) {
+  connect_server();
+  std::mutex m;
+  std::condition_variable done_cv;
+  bool done = false;
+  std::atomic<bool> watchdog_read{false};
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(m);
+    if (done_cv.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) return;
+    watchdog_read = true;
+    lock.unlock();
+    char sink[4096];
+    while (recv(peer_, sink, sizeof sink, 0) > 0) {
+    }
+  });
+  ::testing::internal::CaptureStderr();
+  const unsigned char one_ms[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+  long sent = 0;
+  bool gone = false;
+  for (long turn = 0; turn < 1000000 && !gone && !watchdog_read; ++turn) {
+    const ssize_t w = send(peer_, one_ms, sizeof one_ms, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (w == sizeof one_ms) ++sent;
+    gone = w < 0 && (errno == EPIPE || errno == ECONNRESET);
+    app_step(0);
+  }
+  const int64_t stands_at = clock_now_ms();
+  for (int k = 0; k < 10; ++k) app_step(0);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  {
+    std::lock_guard<std::mutex> lock(m);
+    done = true;
+  }
+  done_cv.notify_all();
+  shutdown(peer_, SHUT_RDWR);  // ends the watchdog's read
+  watchdog.join();
+  EXPECT_FALSE(watchdog_read) << "the server waited on the controller";
+  EXPECT_TRUE(gone);
+  EXPECT_GT(sent, 100) << "dropped before its socket could be full";
+  const size_t line = log.find("clock socket not read by its controller for 1 s: the clock stands still");
+  EXPECT_NE(line, std::string::npos) << log;
+  EXPECT_EQ(log.find('\n'), log.size() - 1) << "one line: " << log;
+  EXPECT_TRUE(clock_is_manual());
+  EXPECT_EQ(clock_now_ms(), stands_at);
+  EXPECT_LE(stands_at, sent);
 }
 
 TEST_F(ClockSocketTest, NoListenerIsAnError) {

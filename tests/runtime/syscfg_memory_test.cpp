@@ -3,56 +3,19 @@
 // address space limits are lowered and the heap used up, so the area's
 // allocation fails for real.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "runtime/runtime.h"
 #include "tests/store/registry_fixture.h"
+#include "tests/support/heap_hog.h"
 
 namespace {
 
 using namespace regtest;
+using uitest::heap_hog;
 
 class SyscfgMemory : public Registry {};
-
-// Holds every block it can get while the limit stands, then gives them back.
-struct heap_hog {
-  std::vector<void *> blocks;
-  rlimit saved_data{}, saved_as{};
-  bool limited = false;
-
-  heap_hog() { blocks.reserve(1 << 20); }
-  // True when the limits hold here (an emulator may not apply them).
-  bool take_all() {
-    if (getrlimit(RLIMIT_DATA, &saved_data) != 0 || getrlimit(RLIMIT_AS, &saved_as) != 0) return false;
-    rlimit low_data = saved_data, low_as = saved_as;
-    low_data.rlim_cur = 0;  // no more heap (brk)
-    low_as.rlim_cur = 0;    // and no new mappings
-    limited = true;
-    if (setrlimit(RLIMIT_DATA, &low_data) != 0 || setrlimit(RLIMIT_AS, &low_as) != 0) return false;
-    void *probe = malloc(1 << 20);
-    if (probe != nullptr) {
-      free(probe);
-      return false;
-    }
-    while (blocks.size() < blocks.capacity()) {
-      void *b = malloc(1024);
-      if (b == nullptr) break;
-      blocks.push_back(b);
-    }
-    return true;
-  }
-  ~heap_hog() {
-    if (limited) {
-      setrlimit(RLIMIT_AS, &saved_as);
-      setrlimit(RLIMIT_DATA, &saved_data);
-    }
-    for (void *b : blocks) free(b);
-  }
-};
 
 }  // namespace
 

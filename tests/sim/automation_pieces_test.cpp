@@ -7,12 +7,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "sim/simulator/front_door.h"
 #include "sim/simulator/keys.h"
 #include "sim/simulator/manual_clock.h"
 #include "sim/simulator/panel_png.h"
@@ -143,6 +146,147 @@ TEST(AutomationPiecesTest, TheManualClockTalksToTheLatestServerAndSaysWhenThereI
     EXPECT_EQ(clock.advance(1, 50ms, &error), -1) << "a server that went away answers nothing";
   }
   EXPECT_NE(access(path.c_str(), F_OK), 0) << "the socket was left behind";
+}
+
+// A stand-in for a server that can be stopped, as by SIGSTOP: it reads the
+// requests as they come but answers them only while it runs, in order,
+// each with `base` plus the milliseconds asked for.
+class StoppableServer {
+ public:
+  StoppableServer(const std::string &path, int64_t base) {
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    EXPECT_EQ(connect(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0) << strerror(errno);
+    thread_ = std::thread([this, base] {
+      for (int64_t ms = 0; recv(fd_, &ms, 8, MSG_WAITALL) == 8;) {
+        std::unique_lock lock(mu_);
+        ++received_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return running_; });
+        const int64_t now = base + ms;
+        if (send(fd_, &now, 8, MSG_NOSIGNAL) != 8) break;
+      }
+    });
+  }
+  ~StoppableServer() {
+    run(true);
+    shutdown(fd_, SHUT_RDWR);
+    thread_.join();
+    close(fd_);
+  }
+  void run(bool running) {
+    std::lock_guard lock(mu_);
+    running_ = running;
+    changed_.notify_all();
+  }
+  bool wait_received(int n) {
+    std::unique_lock lock(mu_);
+    return changed_.wait_for(lock, 10s, [&] { return received_ >= n; });
+  }
+
+ private:
+  int fd_ = -1;
+  std::thread thread_;
+  std::mutex mu_;
+  std::condition_variable changed_;
+  bool running_ = true;
+  int received_ = 0;
+};
+
+// What the observer was told, waited for.
+struct Answering {
+  void set(bool answering) {
+    std::lock_guard lock(mu);
+    told.push_back(answering);
+    changed.notify_all();
+  }
+  bool wait_for(bool answering) {
+    std::unique_lock lock(mu);
+    return changed.wait_for(lock, 10s, [&] { return !told.empty() && told.back() == answering; });
+  }
+  std::mutex mu;
+  std::condition_variable changed;
+  std::vector<bool> told;
+};
+
+// A server that stops answering keeps its link: meanwhile every request
+// fails at once, and once it runs again and has answered what it was sent,
+// the clock moves as before.
+TEST(AutomationPiecesTest, AServerThatStopsAnsweringIsRefusedAtOnceAndServedAgainWhenItRuns) {
+  simulator::ManualClock clock;
+  Answering answering;
+  clock.set_observer([&](bool a) { answering.set(a); });
+  std::string error;
+  ASSERT_TRUE(clock.listen(&error)) << error;
+  StoppableServer server(clock.path(), 1000);
+  EXPECT_EQ(clock.advance(1, 5000ms, &error), 1001) << error;
+
+  server.run(false);
+  EXPECT_EQ(clock.advance(10, 200ms, &error), -1);
+  EXPECT_NE(error.find("did not answer"), std::string::npos) << error;
+  ASSERT_TRUE(answering.wait_for(false));
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(clock.advance(5, 20000ms, &error), -1);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s) << "a request waited for a server known to be stopped";
+  EXPECT_NE(error.find("not answering"), std::string::npos) << error;
+
+  server.run(true);  // it answers the request that timed out, then is asked again
+  ASSERT_TRUE(answering.wait_for(true));
+  EXPECT_EQ(clock.advance(5, 5000ms, &error), 1005) << error;
+}
+
+// close() ends a request that waits for a stopped server at once.
+TEST(AutomationPiecesTest, ClosingTheClockEndsAWaitAtOnce) {
+  simulator::ManualClock clock;
+  std::string error;
+  ASSERT_TRUE(clock.listen(&error)) << error;
+  StoppableServer server(clock.path(), 0);
+  server.run(false);
+  int64_t got = 0;
+  std::string wait_error;
+  std::thread waiting([&] { got = clock.advance(1, 60000ms, &wait_error); });
+  ASSERT_TRUE(server.wait_received(1));
+  const auto closed = std::chrono::steady_clock::now();
+  clock.close();
+  waiting.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - closed, 5s);
+  EXPECT_EQ(got, -1);
+  EXPECT_NE(wait_error.find("stopping"), std::string::npos) << wait_error;
+}
+
+// When the front door may pass a request on: its header whole, and the
+// body it announces there unless the page server refuses it by the header.
+TEST(AutomationPiecesTest, ARequestIsWholeWithItsHeaderAndTheBodyItAnnounces) {
+  const simulator::BodyLimit limit = [](const std::string &path) {
+    return path == "/big" ? size_t{100} : size_t{10};
+  };
+  using simulator::RequestBytes;
+  const struct {
+    const char *what;
+    std::string bytes;
+    RequestBytes result;
+  } cases[] = {
+      {"nothing yet", "", RequestBytes::more},
+      {"a header cut short", "GET /state HTTP/1.1\r\nHost: x\r\n", RequestBytes::more},
+      {"a header whole, no body", "GET /state HTTP/1.1\r\nHost: x\r\n\r\n", RequestBytes::whole},
+      {"a body announced, none sent", "POST /k HTTP/1.1\r\nContent-Length: 5\r\n\r\n", RequestBytes::more},
+      {"a body cut short", "POST /k HTTP/1.1\r\ncontent-length:  5 \r\n\r\nabcd", RequestBytes::more},
+      {"a body whole", "POST /k HTTP/1.1\r\nCONTENT-LENGTH: 5\r\n\r\nabcde", RequestBytes::whole},
+      {"over its path's limit: refused by the header", "POST /k?a=1 HTTP/1.1\r\nContent-Length: 11\r\n\r\n",
+       RequestBytes::whole},
+      {"within the larger limit of its path", "POST /big?a=1 HTTP/1.1\r\nContent-Length: 11\r\n\r\n",
+       RequestBytes::more},
+      {"a length that is no number", "POST /k HTTP/1.1\r\nContent-Length: 1e3\r\n\r\n", RequestBytes::whole},
+      {"chunked", "POST /k HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", RequestBytes::whole},
+      {"a header name that only begins the same", "POST /k HTTP/1.1\r\nContent-Lengthy: 5\r\n\r\n",
+       RequestBytes::whole},
+      {"a header too long", "GET /" + std::string(70, 'a'), RequestBytes::header_too_long},
+      {"a whole header too long", "GET /" + std::string(60, 'a') + " HTTP/1.1\r\n\r\n",
+       RequestBytes::header_too_long},
+  };
+  for (const auto &c : cases) EXPECT_EQ(simulator::request_bytes(c.bytes, 64, limit), c.result) << c.what;
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
+#include "runtime/syscfg_text.h"
 #include "sim/device_root.h"
 #include "sim/panel_bmp.h"
 #include "sim/partition_image.h"
@@ -127,6 +129,16 @@ TEST(DeviceRoot, WritesTheConfigurationKeysIntoTheRegistry) {
   EXPECT_EQ(area(), "SIP_LOCAL_PHONE_NUM=\"305\"\nUPTIME_COUNTER=\"12\"\n");
   root.set_syscfg({{"BOOT_CYCLE_COUNTER", "3"}});
   EXPECT_EQ(area(), "BOOT_CYCLE_COUNTER=\"3\"\n");
+  // A double quote would end a quoted value: such a value (read from a line
+  // A=x"y, as a kept root may hold) is written as it stands.
+  root.set_syscfg({{"A", "x\"y"}, {"B", "=\"b\"\r"}});
+  EXPECT_EQ(area(), "A=x\"y\nB==\"b\"\r\r\n");
+  std::string_view value;
+  const std::string text = area();
+  ASSERT_TRUE(syscfg_find(text, "A", &value));
+  EXPECT_EQ(value, "x\"y");
+  ASSERT_TRUE(syscfg_find(text, "B", &value));
+  EXPECT_EQ(value, "=\"b\"\r");
 }
 
 // The five pictures are in the panel's BMP subset at their windows' sizes.

@@ -182,6 +182,24 @@ class Simulator {
     pid_ = 0;
     return status;
   }
+  // SIGTERM; true when it ended within `bound` (it is killed otherwise).
+  bool stop_within(std::chrono::milliseconds bound) {
+    kill(pid_, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    int status = 0;
+    for (;;) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) break;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        pid_ = 0;
+        return false;
+      }
+      poll(nullptr, 0, 20);  // a bounded poll for its end
+    }
+    pid_ = 0;
+    return true;
+  }
   const std::string &output() const { return output_; }
 
   std::string root;
@@ -204,16 +222,21 @@ class RawRequest {
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0)
-      (void)!send(fd_, text.data(), text.size(), MSG_NOSIGNAL);
+      (void)!::send(fd_, text.data(), text.size(), MSG_NOSIGNAL);
   }
   ~RawRequest() { close(fd_); }
   RawRequest(const RawRequest &) = delete;
   RawRequest &operator=(const RawRequest &) = delete;
 
+  // More bytes of the request.
+  void send(const std::string &text) { (void)!::send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
+
   // The status code of the answer, and its body when it has a length; 0
   // when no answer came within the safety time.
-  int status(std::string *body = nullptr) {
-    const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+  int status(std::string *body = nullptr) { return status_within(kTimeout, body); }
+  // The same, waiting at most `bound` for it.
+  int status_within(std::chrono::milliseconds bound, std::string *body = nullptr) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
     auto complete = [&] {
       const size_t end = got_.find("\r\n\r\n");
       if (end == std::string::npos) return false;
