@@ -11,8 +11,10 @@ Prints one line per check, then "board MACHINE: N passed, M failed"; exit
 status 1 when a check failed."""
 
 import argparse
+import ctypes
 import os
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -49,6 +51,12 @@ KEYMAP_CASES = [
 # of the server's clock is 6 s here, off 6 s later, the 11-s hold 2.2 s;
 # time enough to see the lit screen before the dim step on a busy host.
 CLOCK_SPEED = 5
+
+def die_with_parent():
+    """In the child before exec: the kernel ends QEMU when this program ends,
+    however it ends (PR_SET_PDEATHSIG)."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)
+
 
 class Board:
     def __init__(self, machine, args):
@@ -122,7 +130,7 @@ class Board:
             '-serial', 'chardev:console',
             '-qmp', 'unix:%s,server=on,wait=off' % monitor]
         env = dict(os.environ, QEMU_AUDIO_DRV='none')
-        self.qemu = subprocess.Popen(cmd, env=env, stdin=subprocess.DEVNULL,
+        self.qemu = subprocess.Popen(cmd, env=env, stdin=subprocess.DEVNULL, preexec_fn=die_with_parent,
                                      stdout=open(os.path.join(self.work, 'qemu%s.log' % tag), 'wb'),
                                      stderr=subprocess.STDOUT)
         self.qmp = Qmp(monitor)
