@@ -98,6 +98,14 @@ TEST(BacklightSysfsTest, AMissingDeviceFailsEverySwitch) {
       << log;
 }
 
+TEST(BacklightNoneTest, NoneSwitchesNothingAndNeedsNoDevice) {
+  setenv("UISVR_BACKLIGHT", "none", 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(get_board()->backlight(1), 0);
+  EXPECT_EQ(get_board()->backlight(0), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 // One bad setting: the variables, the device that must then fail to open,
 // and the log line that says why.
 struct BadSetting {
@@ -146,7 +154,7 @@ const BadSetting kBadSettings[] = {
     {"BadKeyMapLine", "UISVR_KEYS", "evdev:/dev/null", "KEY_1 0x53\n# fine\nKEY_TWO 0x52\n", BadSetting::KEYS,
      "/keymap:3: unknown key \"KEY_TWO\""},
     {"UnknownBacklightKind", "UISVR_BACKLIGHT", "gpio:/dev/gpio", nullptr, BadSetting::BACKLIGHT,
-     "UISVR_BACKLIGHT=\"gpio:/dev/gpio\": unknown kind (expected sysfs:PATH)"},
+     "UISVR_BACKLIGHT=\"gpio:/dev/gpio\": unknown kind (expected sysfs:PATH or none)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Each, BadSettingTest, testing::ValuesIn(kBadSettings),
