@@ -7,9 +7,13 @@ EXTRA_HELP+="  arm              cross-build the server, uictl and the tests for 
                    build-arm-static/
   test-arm         both ARM builds' tests under qemu-arm, then a check of the
                    installed tree (host and ARM) and of its start script
-  install          install the firmware files (PREFIX, default /usr, under
-                   DESTDIR) from build-inst/ (host), or with ARCH=arm from
+  install DESTDIR=DIR [ARCH=arm] [ARM_LINK=static] [PREFIX=/usr]
+                   install the firmware files under DIR (PREFIX, default
+                   /usr) from build-inst/ (host), or with ARCH=arm from
                    build-arm/ (ARM_LINK=static: build-arm-static/); stripped
+  install --system  the same into this machine's PREFIX and /etc (no
+                   DESTDIR), after the list of what it writes
+  install --list   only that list
   footprint        stripped sizes of the ARM programs, both builds, and the
                    server's private memory with 8 clients connected
 "
@@ -88,11 +92,13 @@ cmd_test_arm() {
 }
 
 # install_build: builds what ./run install takes the files from, and names
-# the folder.
+# the folder. UISVR_INSTALL_FROM names a build folder to take them from
+# instead (the tests of ./run install, which do not build).
 install_build() {
-  if [ "${ARCH:-}" = arm ]; then
+  if [ -n "${UISVR_INSTALL_FROM:-}" ]; then
+    echo "$UISVR_INSTALL_FROM"
+  elif [ "${ARCH:-}" = arm ]; then
     local link=${ARM_LINK:-dynamic}
-    [ "$link" = dynamic ] || [ "$link" = static ] || die "ARM_LINK is \"$link\": dynamic or static"
     arm_build "$link" >&2
     arm_dir "$link"
   else
@@ -101,9 +107,41 @@ install_build() {
   fi
 }
 
+# install_list DIR: the absolute paths the install of build folder DIR
+# writes (under DESTDIR if set), found by an install into a scratch folder.
+install_list() {
+  local tmp
+  tmp=$(mktemp -d)
+  DESTDIR=$tmp cmake --install "$1" --prefix "${PREFIX:-/usr}" >/dev/null
+  (cd "$tmp" && find . -type f -o -type l) | sed "s|^\.|${DESTDIR:-}|" | sort
+  rm -rf "$tmp"
+}
+
+# ./run install [--list|--system]: into DESTDIR; without DESTDIR, into this
+# machine only with --system, after the list of what it writes; --list only
+# prints that list.
 cmd_install() {
+  local system=0 list=0 arg
+  for arg in "$@"; do
+    case "$arg" in
+      --system) system=1 ;;
+      --list) list=1 ;;
+      *) usage_error "install: unknown argument: $arg" ;;
+    esac
+  done
+  if [ -z "${DESTDIR:-}" ] && [ $system = 0 ] && [ $list = 0 ]; then
+    usage_error "install: no DESTDIR; give DESTDIR=DIR for an image, or --system to write into this machine's ${PREFIX:-/usr} and /etc"
+  fi
   local dir
   dir=$(install_build)
+  if [ $list = 1 ]; then
+    install_list "$dir"
+    return 0
+  fi
+  if [ -z "${DESTDIR:-}" ]; then
+    log "installing into this machine:"
+    install_list "$dir"
+  fi
   cmake --install "$dir" --prefix "${PREFIX:-/usr}" --strip
 }
 
@@ -169,9 +207,11 @@ usr/lib/libuisvr_client.a
 usr/lib/pkgconfig/uisvr-client.pc
 usr/sbin/uisvr"
 # And in the host's tree only, the test kit (no libpng or GoogleTest for
-# the target) and the key map of the standard input devices (which the
-# terminal's firmware is built without).
+# the target), the key map of the standard input devices (which the
+# terminal's firmware is built without) and the man pages.
 HOST_ONLY_FILES="usr/include/uisvr/testkit.h
+usr/share/man/man1/uictl.1
+usr/share/man/man8/uisvr.8
 usr/share/uisvr/keymap
 usr/lib/cmake/uisvr-client/uisvr-testkit-targets-relwithdebinfo.cmake
 usr/lib/cmake/uisvr-client/uisvr-testkit-targets.cmake

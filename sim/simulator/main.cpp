@@ -66,9 +66,11 @@ int main(int argc, char **argv) {
   std::error_code ec;
   const fs::path exe_dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
   simulator::Options o;
-  // Beside the simulator's build: build/sim/uisvr-sim and build/server/uisvr.
-  o.server = first_existing({exe_dir / "uisvr", exe_dir / "../server/uisvr", UISVR_SERVER_BINARY});
-  o.pictures = first_existing({exe_dir / "assets", UISVR_ASSETS_DIR});
+  // Beside the simulator's build (build/sim/uisvr-sim and build/server/uisvr),
+  // or installed (PREFIX/bin/uisvr-sim, PREFIX/sbin/uisvr, PREFIX/share/uisvr/icon).
+  o.server = first_existing({exe_dir / "uisvr", exe_dir / "../server/uisvr", exe_dir / "../sbin/uisvr",
+                             UISVR_SERVER_BINARY});
+  o.pictures = first_existing({exe_dir / "assets", exe_dir / "../share/uisvr/icon", UISVR_ASSETS_DIR});
 
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
