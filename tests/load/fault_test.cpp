@@ -18,7 +18,7 @@ using uitest::KeypadTest;
 struct PanelFault {
   const char *name;
   uint32_t op, request;
-  const char *message;  // printed for it (empty: none)
+  const char *message;  // printed for it (empty: nothing is printed)
 };
 
 void PrintTo(const PanelFault &c, std::ostream *os) { *os << c.name; }
@@ -37,6 +37,8 @@ TEST_P(PanelFaultTest, IsReportedAndTheServerServesOn) {
   std::string log = ::testing::internal::GetCapturedStderr();
   if (c.message[0] != '\0') {
     EXPECT_NE(log.find(c.message), std::string::npos) << log;
+  } else {
+    EXPECT_EQ(log, "");
   }
   EXPECT_EQ(packets(), "K00014");
   EXPECT_EQ(input(), "4");
