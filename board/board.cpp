@@ -63,6 +63,9 @@ int no_backlight(uint8_t) {
   errno = ENODEV;
   return -1;
 }
+// UISVR_BACKLIGHT=none: a board without a switchable backlight (an OLED, a
+// light that is always on); every switch succeeds and does nothing.
+int none_backlight(uint8_t) { return 0; }
 
 // The path of VARIABLE's value "KIND:PATH", or null: unset or empty (the
 // terminal's device), or unusable (logged, and `*bad` set).
@@ -80,7 +83,8 @@ const char *setting(const char *variable, const char *kind, bool *bad) {
   else if (strlen(path) > PATH_MAX_BYTES)
     why = "path too long";
   if (why == nullptr) return path;
-  SVR_LOG(MODULE, LOG_FAILED, "%s=\"%.*s\": %s (expected %s:PATH)", variable, 300, value, why, kind);
+  SVR_LOG(MODULE, LOG_FAILED, "%s=\"%.*s\": %s (expected %s:PATH%s)", variable, 300, value, why, kind,
+          strcmp(variable, "UISVR_BACKLIGHT") == 0 ? " or none" : "");
   *bad = true;
   return nullptr;
 }
@@ -103,8 +107,11 @@ void choose() {
     the_board.keys_read = no_read;
     the_board.keys_lost = nullptr;
   }
-  const char *backlight = setting("UISVR_BACKLIGHT", "sysfs", &bad);
+  const char *value = getenv("UISVR_BACKLIGHT");
+  bool none = value != nullptr && strcmp(value, "none") == 0;
+  const char *backlight = none ? nullptr : setting("UISVR_BACKLIGHT", "sysfs", &bad);
   if (bad) the_board.backlight = no_backlight;
+  if (none) the_board.backlight = none_backlight;
   static fbdev_backlight panel_backlight;
   if (backlight != nullptr) sysfs_backlight(&the_board, backlight, panel != nullptr ? &panel_backlight : nullptr);
   if (panel != nullptr) fbdev_panel(&the_board, panel, backlight != nullptr ? &panel_backlight : nullptr);

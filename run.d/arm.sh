@@ -53,10 +53,26 @@ cmd_arm() {
   arm_build static
 }
 
+# The terminal's flash holds 64 KiB for the server: the stripped dynamic
+# server must fit (its file grows by whole 4 KiB pages, see the README's
+# Footprint).
+FIRMWARE_MAX_BYTES=65536
+firmware_size_check() {
+  local tmp size
+  tmp=$(mktemp)
+  cp build-arm/server/uisvr "$tmp" && arm-linux-gnueabi-strip "$tmp"
+  size=$(stat -c %s "$tmp")
+  rm -f "$tmp"
+  [ "$size" -le $FIRMWARE_MAX_BYTES ] ||
+    die "the dynamic ARM server is $size bytes stripped, over the firmware's $FIRMWARE_MAX_BYTES"
+  log "the dynamic ARM server: $size bytes stripped (at most $FIRMWARE_MAX_BYTES)"
+}
+
 cmd_test_arm() {
   local t0=$SECONDS
   log "ARM builds (build-arm/, build-arm-static/)"
   cmd_arm
+  firmware_size_check
   local t1=$SECONDS
   local exclude=() link
   [ ${#ARM_TEST_EXCLUDE[@]} -eq 0 ] || exclude=(-E "$(IFS='|'; echo "${ARM_TEST_EXCLUDE[*]}")")

@@ -98,6 +98,14 @@ TEST(BacklightSysfsTest, AMissingDeviceFailsEverySwitch) {
       << log;
 }
 
+TEST(BacklightNoneTest, NoneSwitchesNothingAndNeedsNoDevice) {
+  setenv("UISVR_BACKLIGHT", "none", 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(get_board()->backlight(1), 0);
+  EXPECT_EQ(get_board()->backlight(0), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 // One bad setting: the variables, the device that must then fail to open,
 // and the log line that says why.
 struct BadSetting {
@@ -146,7 +154,7 @@ const BadSetting kBadSettings[] = {
     {"BadKeyMapLine", "UISVR_KEYS", "evdev:/dev/null", "KEY_1 0x53\n# fine\nKEY_TWO 0x52\n", BadSetting::KEYS,
      "/keymap:3: unknown key \"KEY_TWO\""},
     {"UnknownBacklightKind", "UISVR_BACKLIGHT", "gpio:/dev/gpio", nullptr, BadSetting::BACKLIGHT,
-     "UISVR_BACKLIGHT=\"gpio:/dev/gpio\": unknown kind (expected sysfs:PATH)"},
+     "UISVR_BACKLIGHT=\"gpio:/dev/gpio\": unknown kind (expected sysfs:PATH or none)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Each, BadSettingTest, testing::ValuesIn(kBadSettings),
@@ -187,8 +195,18 @@ class EvdevServerTest : public uitest::PlainServerTest {
       return unread == 0;
     });
   }
-  static input_event key(int code, int value) { return input_event{{}, EV_KEY, static_cast<uint16_t>(code), value}; }
-  static input_event syn() { return input_event{{}, EV_SYN, SYN_REPORT, 0}; }
+  // Fields set by name: the time fields differ with the target (a
+  // struct timeval, or __sec and __usec where time_t has 64 bits on a
+  // 32-bit target, as on Debian 13's ARM).
+  static input_event event(int type, int code, int value) {
+    input_event e{};
+    e.type = static_cast<uint16_t>(type);
+    e.code = static_cast<uint16_t>(code);
+    e.value = value;
+    return e;
+  }
+  static input_event key(int code, int value) { return event(EV_KEY, code, value); }
+  static input_event syn() { return event(EV_SYN, SYN_REPORT, 0); }
   std::string packets() {
     for (int turn = 0; turn < 6; ++turn) {
       app_step(10);
@@ -205,7 +223,7 @@ TEST_F(EvdevServerTest, KeyEventsReachTheClientAsTheTerminalsKeys) {
   client->send_frame('i', "notify\n<SOK      Back\ndisp\n<MEnter number:\n<i1\n");
   step_until([&] { return ctx->fg_conn != nullptr && ctx->fg_conn->mode == MODE_INPUT; });
   events({key(KEY_2, 1), syn(), key(KEY_2, 2), syn(), key(KEY_2, 0), syn(),  // a held key: one '2'
-          {{}, EV_MSC, MSC_SCAN, 0x1f}, key(KEY_0, 1), key(KEY_0, 0), syn(),
+          event(EV_MSC, MSC_SCAN, 0x1f), key(KEY_0, 1), key(KEY_0, 0), syn(),
           key(KEY_Q, 1), key(KEY_Q, 0), syn(),  // not in the map
           key(KEY_KP0, 1), key(KEY_KP0, 0), key(KEY_1, 1), key(KEY_1, 0), syn(),
           key(KEY_KPSLASH, 1), key(KEY_KPSLASH, 0), syn()});  // '#': the number
