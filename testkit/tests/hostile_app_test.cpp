@@ -130,7 +130,13 @@ TEST_F(HostileAppTest, WhatTheApplicationStartedEndsWithTheTerminal) {
       term.start_app("/bin/sh", {"-c", std::string("trap '' TERM; sleep 300 & printf 'pid %s;' $! > "
                                                    "\"$UISVR_ROOT/tmp/svcctl\"; ") +
                                            c.then});
-      ASSERT_TRUE(term.wait_until([&] { return term.svcctl().find(';') != std::string::npos; })) << c.then;
+      // The pid is waited for with a bound of its own (5 s), not the
+      // terminal's shortened wait timeout.
+      auto told = [&] { return term.svcctl().find(';') != std::string::npos; };
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!term.wait_until(told) && std::chrono::steady_clock::now() < end) {
+      }
+      ASSERT_TRUE(told()) << c.then;
       child = static_cast<pid_t>(atoi(term.svcctl().c_str() + 4));
       ASSERT_GT(child, 0) << term.svcctl();
       if (c.wait_exit) {

@@ -8,6 +8,7 @@
 #include <uisvr/testkit.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,8 +47,13 @@ class KitTest : public ::testing::Test {
     return script;
   }
   // The pid the application told, 0 when none came in time.
+  // Polls with a bound of its own (5 s), not the terminal's wait timeout,
+  // which a test may shorten to make the kill after TERM come early.
   static pid_t told_pid(Terminal &term) {
-    if (!term.wait_until([&] { return term.svcctl().find(';') != std::string::npos; })) return 0;
+    auto told = [&] { return term.svcctl().find(';') != std::string::npos; };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!term.wait_until(told))
+      if (std::chrono::steady_clock::now() > end) return 0;
     return static_cast<pid_t>(atoi(term.svcctl().c_str() + 4));
   }
   static bool exists(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }

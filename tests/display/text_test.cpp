@@ -149,6 +149,26 @@ TEST_F(LinesTest, ASetBitTakesTheCellsForegroundEvenWhenTransparent) {
   destroy_window(cell);
 }
 
+// A transparent cell at column 40, rows 110-125, over a picture whose every
+// pixel differs: each background pixel of the cell is the picture's own at
+// its place (picture column 40 + j, row 2 + i from the picture's top).
+TEST_F(LinesTest, ATransparentCellTakesEachPixelFromItsPlaceInThePicture) {
+  auto pattern = [](int col, int row) {
+    return static_cast<colour>(((col % 64) * 4) << 16 | (row * 4) << 8 | (col / 64) * 4);
+  };
+  window *picture = create_window(0, 110, 160, 18, COLOUR_NONE, 0, nullptr, "title", 0, 1);
+  for (int k = 0; k < 160 * 18; ++k) window_set_pixel(picture, k, pattern(k % 160, k / 160));
+  window *cell = create_window(40, 110, 8, 16, COLOUR_NONE, COLOUR_NONE, nullptr, "font", 0, 0);
+  font2window('A', cell, picture, middle_font);
+  for (int i = 0; i < 16; ++i)
+    for (int j = 0; j < 8; ++j) {
+      colour want = glyph_bit(middle_font, 'A', i, j) ? COLOUR_NONE : pattern(40 + j, 2 + i);
+      EXPECT_EQ(window_pixel(cell, i * 8 + j), shown_colour(want)) << i << "," << j;
+    }
+  destroy_window(cell);
+  destroy_window(picture);
+}
+
 TEST_F(LinesTest, LinesWiderOrTallerThanTheirAreaAreClippedToTheScreen) {
   window *area = create_window(0, 0, 160, 30, COLOUR_NONE, 0, root, "disp", 0, 0);
   std::string wide(40, 'W');  // 40 x 12 = 480 columns, centred at -160

@@ -25,6 +25,7 @@ struct TitleCase {
   const char *name;
   std::function<void(sim::DeviceRoot &)> change;  // what changes between the two draws
   const char *number;                             // the extension the second frame shows
+  int x;                                          // the column its text starts at
   uint32_t paper, ink;                            // its title picture and text colours
 };
 
@@ -38,12 +39,11 @@ TEST_P(TitleTest, TheNextFrameShowsTheChange) {
   c.change(*root);
   uisvr_load_title();
 
-  std::string text = std::string("Extension ") + c.number;
-  int x = (SCREEN_WIDTH - static_cast<int>(text.size()) * middle_font->width) / 2;
-  int top = SCREEN_HEIGHT - 1 - (SCREEN_HEIGHT - TITLE_BOTTOM - middle_font->height) / 3;
+  // The bar is rows 110-127; its middle-font line (16 rows, a margin of
+  // (18 - 16) / 3 = 0) has its top at row 127, centred across 160 columns.
   Frame expected;
   expected.fill(0, 159, 0, 127, kStartColour);
-  expected.fill(0, 159, TITLE_BOTTOM, 127, c.paper).text(x, top, middle_font, text, c.ink);
+  expected.fill(0, 159, 110, 127, c.paper).text(c.x, 127, middle_font, std::string("Extension ") + c.number, c.ink);
   std::vector<uint8_t> frame(shadow_frame(), shadow_frame() + FB_BYTES);
   EXPECT_TRUE(SameFrame(frame, expected));
 }
@@ -51,13 +51,13 @@ TEST_P(TitleTest, TheNextFrameShowsTheChange) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, TitleTest,
     ::testing::Values(
-        TitleCase{"Nothing", [](sim::DeviceRoot &) {}, "305", kTitleColour, 0},
-        TitleCase{"Number", [](sim::DeviceRoot &r) { r.set_syscfg({{"SIP_LOCAL_PHONE_NUM", "4711"}}); }, "4711",
+        TitleCase{"Nothing", [](sim::DeviceRoot &) {}, "305", 28, kTitleColour, 0},
+        TitleCase{"Number", [](sim::DeviceRoot &r) { r.set_syscfg({{"SIP_LOCAL_PHONE_NUM", "4711"}}); }, "4711", 24,
                   kTitleColour, 0},
         TitleCase{"Picture",
-                  [](sim::DeviceRoot &r) { uitest::write_plain_picture(r, "title.bmp", 160, 18, 0x20a040); }, "305",
+                  [](sim::DeviceRoot &r) { uitest::write_plain_picture(r, "title.bmp", 160, 18, 0x20a040); }, "305", 28,
                   0x20a040, 0},
-        TitleCase{"Ink", [](sim::DeviceRoot &) { get_title_window()->foreground = 0xffffff; }, "305", kTitleColour,
+        TitleCase{"Ink", [](sim::DeviceRoot &) { get_title_window()->foreground = 0xffffff; }, "305", 28, kTitleColour,
                   0xffffff},
         // The file is as before, but the window's pixels were loaded from
         // another picture since: they are made from the file again, also
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                     load_image_to_window("/usr/etc/icon/wallpaper.bmp", get_title_window());
                     r.set_syscfg({{"SIP_LOCAL_PHONE_NUM", "4711"}});
                   },
-                  "4711", kTitleColour, 0}),
+                  "4711", 24, kTitleColour, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -114,7 +114,10 @@ TEST_F(EndToEndTest, UictlDrivesThePanel) {
   EXPECT_TRUE(SameFrame(root->panel().frame(), hello));
 
   std::string out;
-  EXPECT_NE(uictl({"get", "--timeout", "300"}, &out), 0) << out;  // nothing typed: no answer
+  // Nothing typed: uictl gives up with status 3. That the server sends no
+  // answer at all is shown by the events that follow a 'G' in
+  // KeysFromTheKeypadReachTheClientAndThePanel.
+  EXPECT_EQ(uictl({"get", "--timeout", "300"}, &out), 3) << out;
 }
 
 TEST_F(EndToEndTest, UictlReportsAMissingServer) {
@@ -129,6 +132,8 @@ TEST_F(EndToEndTest, KeysFromTheKeypadReachTheClientAndThePanel) {
   uint64_t frames = root->panel().frame_count();
   ASSERT_EQ(uiclient_input(fd, "disp\n<MNumber\n<i1\n"), 0);
   ASSERT_TRUE(wait_frames(frames + 1));
+  // Nothing typed yet: no answer, so the keys' events are the next to come.
+  ASSERT_EQ(uiclient_get(fd), 0);
   for (uint8_t scan : {0x53, 0x52, 0x51}) {  // 1 2 3
     ASSERT_TRUE(root->keypad().press(scan));
     ASSERT_TRUE(root->keypad().release(scan));

@@ -18,10 +18,18 @@ using uitest::KeypadTest;
 struct PanelFault {
   const char *name;
   uint32_t op, request;
-  const char *message;  // printed for it (empty: none)
+  const char *message;  // printed for it (empty: nothing beyond kQuietLog)
 };
 
 void PrintTo(const PanelFault &c, std::ostream *os) { *os << c.name; }
+
+// What the steps below print with no fault at all: the two redraws and the
+// two power steps.
+const char *const kQuietLog =
+    "ac_window:oled_refresh:76: sync fb\n"
+    "ac_window:oled_refresh:76: sync fb\n"
+    "[4] oled:oled_display_off:67:  !!!!!!!!!! lock=0  oled_step=1 !!!!!!!!!!!!!\n"
+    "[4] oled:oled_display_off:67:  !!!!!!!!!! lock=0  oled_step=0 !!!!!!!!!!!!!\n";
 
 class PanelFaultTest : public KeypadTest, public ::testing::WithParamInterface<PanelFault> {};
 
@@ -37,6 +45,8 @@ TEST_P(PanelFaultTest, IsReportedAndTheServerServesOn) {
   std::string log = ::testing::internal::GetCapturedStderr();
   if (c.message[0] != '\0') {
     EXPECT_NE(log.find(c.message), std::string::npos) << log;
+  } else {
+    EXPECT_EQ(log, kQuietLog);
   }
   EXPECT_EQ(packets(), "K00014");
   EXPECT_EQ(input(), "4");
@@ -46,7 +56,8 @@ TEST_P(PanelFaultTest, IsReportedAndTheServerServesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, PanelFaultTest,
-    ::testing::Values(PanelFault{"Area", VDEV_OP_IOCTL_PTR, 161, ""},
+    ::testing::Values(PanelFault{"NoneOfItsRequests", VDEV_OP_IOCTL_PTR, 0xffff, ""},
+                      PanelFault{"Area", VDEV_OP_IOCTL_PTR, 161, ""},
                       PanelFault{"StartLine", VDEV_OP_IOCTL_PTR, 8, "ioctl Input/output error\n"},
                       PanelFault{"FrameMode", VDEV_OP_IOCTL_VALUE, 12, "ioctl Input/output error\n"},
                       PanelFault{"FrameWrite", VDEV_OP_WRITE, 0, "write oled failed: Input/output error\n"},

@@ -161,6 +161,26 @@ TEST_F(ConnectionTest, AClientThatReadsNothingCannotTakeTheServersMemory) {
   EXPECT_EQ(uiconn_write_to_user(conn, packet, size), 0);
 }
 
+// The queue takes packets up to 65536 bytes waiting, exactly, and drops the
+// next one; nothing is written while the loop does not run.
+TEST_F(ConnectionTest, TheQueueHoldsExactly64KiBAndDropsTheNextPacket) {
+  auto client = connect();
+  uiconn_rec *conn = ctx->fg_conn;
+  auto raw = [&](int len) {
+    char *buf = static_cast<char *>(malloc(static_cast<size_t>(len)));
+    memset(buf, 'x', static_cast<size_t>(len));
+    return uiconn_write_to_user(conn, buf, len);
+  };
+  ::testing::internal::CaptureStderr();
+  for (int k = 0; k < 16; ++k) ASSERT_EQ(raw(4095), 0) << k;  // 65520
+  EXPECT_EQ(raw(16), 0);                                       // 65536: full
+  EXPECT_EQ(conn->out_bytes, 65536);
+  EXPECT_EQ(raw(1), -1);
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("reads no packets: 65536 bytes waiting, packet dropped"), std::string::npos) << log;
+  EXPECT_EQ(conn->out_bytes, 65536);
+}
+
 TEST_F(ConnectionTest, PacketsStillQueuedAtACloseAreReleasedUnsent) {
   auto client = connect();
   uiconn_rec *conn = ctx->fg_conn;

@@ -145,4 +145,13 @@ TEST_F(FrameTest, LengthIsReadTheWayAtoiReadsIt) {
   EXPECT_EQ(g_ran, (std::vector<Ran>{{'T', "xyz", 3, true}, {'T', "ok", 2, true}}));
 }
 
+// The longest length four digits carry: all 9999 bytes reach the handler,
+// and the frame after it is read right.
+TEST_F(FrameTest, AFrameOf9999BytesRunsWhole) {
+  const std::string most(9999, 'q');
+  feed("T9999" + most + "x0000");
+  for (int call = 0; call < 64 && g_ran.size() < 2; ++call) uiconn_read_frame(&conn_, record);
+  EXPECT_EQ(g_ran, (std::vector<Ran>{{'T', most, 9999, true}, {'x', "", 0, true}}));
+}
+
 }  // namespace

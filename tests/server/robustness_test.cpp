@@ -76,11 +76,12 @@ size_t count_of(const std::string &text, const std::string &needle) {
   return n;
 }
 
-// Clients beyond the limit are closed at once, with one log line for the
+// Clients beyond the limit of 128 are closed at once, with one log line for the
 // episode; once a client leaves, a new one is served again.
 TEST_F(RobustnessTest, ClientsBeyondTheLimitAreRefusedAndTheBacklogMoves) {
   std::vector<std::unique_ptr<Client>> clients;
-  for (int k = 0; k < UICONN_MAX; ++k) clients.push_back(connect());
+  for (int k = 0; k < 128; ++k) clients.push_back(connect());  // the limit: all served
+  ASSERT_EQ(connections().size(), 128u);
   ::testing::internal::CaptureStderr();
   std::vector<std::unique_ptr<Client>> extra;
   for (int k = 0; k < 20; ++k) extra.push_back(std::make_unique<Client>(root->file("/tmp/uisvr.0")));
