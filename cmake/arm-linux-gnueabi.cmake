@@ -49,10 +49,15 @@ if(NOT DEFINED UISVR_ARM_LINK)
   set(UISVR_ARM_LINK dynamic)
 endif()
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES UISVR_ARM_LINK)
+# Segments aligned to the 4 KiB pages of a 32-bit ARM kernel (the only
+# size it has): newer linkers (Debian 13's) align them to 64 KiB by default,
+# which puts the dynamic server's data segment 64 KiB into its file, past
+# the firmware's 64 KiB whatever the size of its code.
+set(arm_page_flags "-Wl,-z,max-page-size=4096 -Wl,-z,common-page-size=4096")
 if(UISVR_ARM_LINK STREQUAL "static")
-  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--gc-sections")
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--gc-sections ${arm_page_flags}")
 elseif(UISVR_ARM_LINK STREQUAL "dynamic")
-  set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--gc-sections")
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--gc-sections ${arm_page_flags}")
 else()
   message(FATAL_ERROR "UISVR_ARM_LINK is \"${UISVR_ARM_LINK}\": dynamic or static")
 endif()
