@@ -146,8 +146,8 @@ Terminal::~Terminal() {
     print_end("the server", *t.server_out);
   }
   // The application first, so that it never sees the server go.
-  t.app.stop(t.options.timeout);
-  t.server.stop(t.options.timeout);
+  t.app.stop(t.options.stop_grace);
+  t.server.stop(t.options.stop_grace);
   if (t.app_out) t.app_out->finish();
   t.server_out->finish();
   t.clock.reset();
@@ -161,7 +161,7 @@ void Terminal::start_app(const std::string &path, const std::vector<std::string>
                          const std::vector<std::string> &env) {
   Impl &t = *impl_;
   if (t.app.running()) throw std::runtime_error("an application runs already; stop_app() first");
-  t.app.stop(t.options.timeout);  // what an application that ended left in its group
+  t.app.stop(t.options.stop_grace);  // what an application that ended left in its group
   std::vector<std::string> all{"UISVR_ROOT=" + t.root->path()};
   all.insert(all.end(), env.begin(), env.end());
   if (!t.app_out) t.app_out = std::make_unique<detail::OutputLog>(t.root->file("tmp/app.log"), t.options.log_bytes);
@@ -173,7 +173,7 @@ int Terminal::wait_app_exit() {
   if (!impl_->app.wait_end(impl_->options.timeout)) return -1;
   return impl_->app.status();
 }
-int Terminal::stop_app() { return impl_->app.stop(impl_->options.timeout); }
+int Terminal::stop_app() { return impl_->app.stop(impl_->options.stop_grace); }
 bool Terminal::server_running() { return impl_->server.running(); }
 std::string Terminal::app_log() const { return impl_->app_out ? impl_->app_out->text() : std::string(); }
 std::string Terminal::server_log() const { return impl_->server_out->text(); }

@@ -123,15 +123,14 @@ TEST_F(HostileAppTest, WhatTheApplicationStartedEndsWithTheTerminal) {
   const Case cases[] = {{"exec sleep 301", false}, {"exit 0", true}};
   for (const Case &c : cases) {
     TerminalOptions options;
-    options.timeout = std::chrono::milliseconds(300);
+    options.stop_grace = std::chrono::milliseconds(300);
     pid_t child = 0;
     {
       Terminal term(options);
       term.start_app("/bin/sh", {"-c", std::string("trap '' TERM; sleep 300 & printf 'pid %s;' $! > "
                                                    "\"$UISVR_ROOT/tmp/svcctl\"; ") +
                                            c.then});
-      // The pid is waited for with a bound of its own (5 s), not the
-      // terminal's shortened wait timeout.
+      // The pid is waited for with a bound of its own (5 s).
       auto told = [&] { return term.svcctl().find(';') != std::string::npos; };
       const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
       while (!term.wait_until(told) && std::chrono::steady_clock::now() < end) {

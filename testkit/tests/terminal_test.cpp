@@ -87,7 +87,7 @@ TEST_F(KitTest, TerminalsFollowOneAnotherAndEndCleanly) {
 
 TEST_F(KitTest, AnApplicationThatIgnoresTermIsKilled) {
   TerminalOptions options;
-  options.timeout = std::chrono::milliseconds(300);
+  options.stop_grace = std::chrono::milliseconds(300);
   pid_t app = 0;
   {
     Terminal term(options);

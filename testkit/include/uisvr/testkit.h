@@ -84,6 +84,10 @@ struct TerminalOptions {
   std::string output_dir;
   // The safety timeout of every wait.
   std::chrono::milliseconds timeout{5000};
+  // How long a program is given to end after TERM before its group is
+  // killed: at the terminal's end, in stop_app(), and for what an
+  // application that ended left running when the next one starts.
+  std::chrono::milliseconds stop_grace{5000};
   // Extra environment of the server ("NAME=value"), e.g. UISVR_LOG_LEVEL=3.
   std::vector<std::string> server_env;
   // How much of each program's output its log keeps, on disk and in
