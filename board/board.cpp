@@ -68,8 +68,9 @@ int no_backlight(uint8_t) {
 int none_backlight(uint8_t) { return 0; }
 
 // The path of VARIABLE's value "KIND:PATH", or null: unset or empty (the
-// terminal's device), or unusable (logged, and `*bad` set).
-const char *setting(const char *variable, const char *kind, bool *bad) {
+// terminal's device), or unusable (logged with the `expected` form, and
+// `*bad` set).
+const char *setting(const char *variable, const char *kind, const char *expected, bool *bad) {
   const char *value = getenv(variable);
   *bad = false;
   if (value == nullptr || value[0] == '\0') return nullptr;
@@ -83,8 +84,7 @@ const char *setting(const char *variable, const char *kind, bool *bad) {
   else if (strlen(path) > PATH_MAX_BYTES)
     why = "path too long";
   if (why == nullptr) return path;
-  SVR_LOG(MODULE, LOG_FAILED, "%s=\"%.*s\": %s (expected %s:PATH%s)", variable, 300, value, why, kind,
-          strcmp(variable, "UISVR_BACKLIGHT") == 0 ? " or none" : "");
+  SVR_LOG(MODULE, LOG_FAILED, "%s=\"%.*s\": %s (expected %s)", variable, 300, value, why, expected);
   *bad = true;
   return nullptr;
 }
@@ -94,14 +94,14 @@ void choose() {
   terminal_keys(&the_board);
   terminal_backlight(&the_board);
   bool bad = false;
-  const char *panel = setting("UISVR_PANEL", "fbdev", &bad);
+  const char *panel = setting("UISVR_PANEL", "fbdev", "fbdev:PATH", &bad);
   if (bad) {
     the_board.panel_open = no_open;
     the_board.panel_default = no_default;
     the_board.panel_frame = no_frame;
     the_board.panel_step = no_step;
   }
-  const char *keys = setting("UISVR_KEYS", "evdev", &bad);
+  const char *keys = setting("UISVR_KEYS", "evdev", "evdev:PATH", &bad);
   if (bad) {
     the_board.keys_open = no_open;
     the_board.keys_read = no_read;
@@ -109,7 +109,7 @@ void choose() {
   }
   const char *value = getenv("UISVR_BACKLIGHT");
   bool none = value != nullptr && strcmp(value, "none") == 0;
-  const char *backlight = none ? nullptr : setting("UISVR_BACKLIGHT", "sysfs", &bad);
+  const char *backlight = none ? nullptr : setting("UISVR_BACKLIGHT", "sysfs", "sysfs:PATH or none", &bad);
   if (bad) the_board.backlight = no_backlight;
   if (none) the_board.backlight = none_backlight;
   static fbdev_backlight panel_backlight;

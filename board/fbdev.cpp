@@ -25,9 +25,7 @@ struct fbdev_state {
   char path[256];                    // the device
   const fbdev_backlight *backlight;  // the backlight class device, or null
   fb_plan bright, dim;               // conversions at full and at dimmed colours
-  uint8_t *map;                      // the mapped frame buffer
-  size_t map_size;                   // its length
-  uint8_t *visible;                  // its visible area's first byte
+  uint8_t *visible;                  // the visible area's first byte in the mapped frame buffer
   uint8_t *shown;                    // the last frame written (FRAME_BYTES), to find the changed rows
   bool have_shown;                   // `shown` holds a frame
   bool dimmed;                       // the dim step is in force
@@ -117,9 +115,7 @@ int fbdev_open() {
     close(fd);
     return -1;
   }
-  fb.map = static_cast<uint8_t *>(map);
-  fb.map_size = fix.smem_len;
-  fb.visible = fb.map + offset;
+  fb.visible = static_cast<uint8_t *>(map) + offset;
   // Black around the frame; then the panel on.
   for (uint32_t y = 0; y < var.yres; ++y) memset(fb.visible + static_cast<size_t>(y) * fix.line_length, 0, format.xres * (var.bits_per_pixel / 8));
   fsync(fd);
