@@ -20,5 +20,6 @@ void client_packets_seeds();
 void uictl_seeds();
 void picture_tool_seeds();
 void sim_request_seeds();
+void recording_seeds();  // make_seeds_recording.cpp
 
 }  // namespace seeds

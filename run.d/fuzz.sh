@@ -11,13 +11,13 @@ EXTRA_HELP+="  fuzz [SECONDS] [WORKERS]
 "
 
 FUZZ_TARGETS=(connection markup menu picture registry keymap framebuffer
-  syscfg clock_socket client_packets uictl picture_tool sim_request)
+  syscfg clock_socket client_packets uictl picture_tool sim_request recording)
 FUZZ_DIR=build-fuzz
 # A finding of UBSan comes with its stack, like those of ASan.
 FUZZ_ENV=(UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 # The targets whose inputs are pictures: a full screen is 61494 bytes, far
 # past libFuzzer's default length.
-declare -A FUZZ_MAX_LEN=([picture]=65536 [picture_tool]=65536 [sim_request]=65536)
+declare -A FUZZ_MAX_LEN=([picture]=65536 [picture_tool]=65536 [sim_request]=65536 [recording]=65536)
 
 # The libFuzzer runtime of the clang in use.
 fuzz_runtime() {
