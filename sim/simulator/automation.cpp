@@ -277,6 +277,7 @@ void add_automation_routes(httplib::Server &server, EventHub &hub, const WebServ
   add_frame_routes(server, hub, waiting);
   add_record_routes(server, hub);
   add_clock_routes(server, handlers);
+  add_recording_routes(server, handlers);
 }
 
 }  // namespace simulator

@@ -20,6 +20,9 @@ namespace simulator {
 // refused, so that the page and the other requests are always answered.
 constexpr int max_waiting_requests = 4;
 
+// POST /record/start and /record/stop (recording_routes.cpp).
+void add_recording_routes(httplib::Server &server, const WebServer::Handlers &handlers);
+
 void add_automation_routes(httplib::Server &server, EventHub &hub, const WebServer::Handlers &handlers,
                            std::atomic<int> &waiting);
 

@@ -3,7 +3,7 @@
 //   build/sim/uisvr-sim [--dir DIR] [--phone NUMBER] [--port PORT]
 //                       [--server PATH] [--demo PATH] [--pictures DIR]
 //                       [--clock-speed N | --manual-clock] [--headless]
-//                       [--quiet | --verbose]
+//                       [--record FILE] [--quiet | --verbose]
 //
 // Prints the device root, then the page's address once the server starts;
 // with --headless, also lines a shell can eval (export UISVR_ROOT=...).
@@ -34,6 +34,8 @@ void usage(FILE *to) {
           "  --manual-clock    the server's clock moves only by POST /clock/advance?ms=N\n"
           "  --headless        for programs, no page needed: prints export UISVR_ROOT=... and\n"
           "                    the automation address (docs/automation.md)\n"
+          "  --record FILE     record the session from the server's start (needs --manual-clock);\n"
+          "                    written to FILE by POST /record/stop or at the end (docs/recording.md)\n"
           "  --quiet           the server's output only on the page's log, not on stderr\n"
           "  --verbose         the server's output on stderr too (the default)\n");
 }
@@ -102,6 +104,8 @@ int main(int argc, char **argv) {
       o.demo = value;
     } else if (arg == "--pictures") {
       o.pictures = value;
+    } else if (arg == "--record") {
+      o.record = value;
     } else if (arg == "--clock-speed") {
       ok = parse_int(value, 1, 1000, &o.clock_speed);
     } else {
@@ -117,6 +121,14 @@ int main(int argc, char **argv) {
   }
   if (o.manual_clock && o.clock_speed > 0) {
     fprintf(stderr, "uisvr-sim: --manual-clock and --clock-speed exclude each other\n");
+    return 2;
+  }
+  // On the real clock, the server's timers would run between the inputs
+  // at moments that no replay can repeat.
+  if (!o.record.empty() && !o.manual_clock) {
+    fprintf(stderr,
+            "uisvr-sim: --record needs --manual-clock: a replay repeats the server's clock only when it moves "
+            "by the simulator's steps\n");
     return 2;
   }
   if (!o.pictures.empty() && !fs::is_directory(o.pictures, ec)) {

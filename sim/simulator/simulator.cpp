@@ -25,6 +25,7 @@
 #include "sim/simulator/manual_clock.h"
 #include "sim/simulator/panel_look.h"
 #include "sim/simulator/provision.h"
+#include "sim/simulator/record_session.h"
 #include "sim/simulator/text.h"
 #include "sim/simulator/web_server.h"
 #include "sim/socket_util.h"
@@ -79,6 +80,7 @@ class Simulator {
   std::unique_ptr<sim::DeviceRoot> root_;
   std::unique_ptr<WebServer> web_;
   std::unique_ptr<ManualClock> clock_;  // with --manual-clock
+  std::unique_ptr<RecordSession> record_;  // with the manual clock
   sim::UniqueFd signal_fd_;
   sim::UniqueFd wake_fd_;              // the main loop's: a request below is set
   std::atomic<bool> reboot_wanted_{false};
@@ -106,13 +108,14 @@ int Simulator::run() {
       fprintf(stderr, "uisvr-sim: %s\n", error.c_str());
       return 1;
     }
+    record_ = std::make_unique<RecordSession>(*root_, hub_, opt_.record, !opt_.record.empty());
   }
   wire_devices();
   if (!start_page()) return 1;
   printf("uisvr-sim: device root %s%s\n", root_->path().c_str(),
          opt_.dir.empty() ? " (temporary)" : "");
   if (opt_.headless) printf("export UISVR_ROOT=%s\n", shell_quoted(root_->path()).c_str());
-  if (!boot()) return 1;
+  if (!(record_ ? record_->restart(nullptr, [this] { return boot(); }) : boot())) return 1;
   print_start();
   serve();
   shut_down();
@@ -188,6 +191,7 @@ bool Simulator::start_page() {
   };
   if (clock_) handlers.advance_clock = [this](int64_t ms, std::string *error) { return advance_clock(ms, error); };
   handlers.clock_speed = opt_.clock_speed > 0 ? opt_.clock_speed : 1;
+  if (record_) handlers = record_->wrap(std::move(handlers));
   web_ = std::make_unique<WebServer>(hub_, std::move(handlers));
   std::string error;
   if (!web_->bind(opt_.port, &error)) {
@@ -269,8 +273,10 @@ void Simulator::on_wake() {
 // Children first: the demo would only try to reconnect to a stopping server.
 void Simulator::shut_down() {
   if (clock_) clock_->close();  // no request waits for the server any more
+  if (record_) record_->finish();
   if (demo_.running()) demo_.stop(demo_grace);
   halt();
+  record_.reset();
   web_->stop();
   root_.reset();
   printf("uisvr-sim: stopped\n");
@@ -284,6 +290,7 @@ void Simulator::wire_devices() {
                        reply.result == static_cast<int32_t>(sim::panel_frame_bytes);
     const uint64_t frames = panel.frame_count();
     hub_.log("glcd", describe_panel(req, reply, frames));
+    if (record_) record_->device(rec::Device::panel, req, reply);
     if (frame) hub_.set_frame(req.payload, frames);
     bool changed;
     PanelLook look;
@@ -304,6 +311,7 @@ void Simulator::wire_devices() {
   sim::VirtualGpio &gpio = root_->gpio();
   gpio.keep_records(false);
   gpio.set_observer([this](const sim::Request &req, const vdev_reply &reply) {
+    if (record_) record_->device(rec::Device::gpio, req, reply);
     if (req.op == VDEV_OP_IOCTL_PTR && req.request == sim::gpio_set_line_request &&
         req.payload.size() >= 5) {
       const int line = req.word(0);
@@ -445,15 +453,17 @@ void Simulator::reboot() {
   hub_.log("sim", "reboot");
   printf("uisvr-sim: reboot\n");
   hub_.update_state([](TerminalState &s) { s.server = "rebooting"; });
-  halt();
-  {
+  auto halt_all = [this] {
+    halt();
     std::lock_guard lock(look_mu_);
     look_ = PanelLook{};
-  }
-  hub_.update_state([](TerminalState &s) {
-    s.panel = panel_mode_name(PanelMode::off);
-    s.levels_known = false;
-  });
+    hub_.update_state([](TerminalState &s) {
+      s.panel = panel_mode_name(PanelMode::off);
+      s.levels_known = false;
+    });
+  };
+  if (record_) return (void)record_->restart(halt_all, [this] { return boot(); });
+  halt_all();
   boot();
 }
 

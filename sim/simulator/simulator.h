@@ -24,6 +24,7 @@ struct Options {
   bool quiet = false;         // server output only on the page, not on stderr
   bool headless = false;      // for programs: prints UISVR_ROOT and the address
   bool manual_clock = false;  // the server's clock moves only by /clock/advance
+  std::string record;         // --record FILE: recorded from the start, written there at the end
 };
 
 // Runs until SIGINT or SIGTERM; the exit status of the program.

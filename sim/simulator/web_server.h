@@ -48,6 +48,11 @@ class WebServer {
     // with *error. Empty when the server runs on the real clock.
     std::function<int64_t(int64_t, std::string *)> advance_clock;
     int clock_speed = 1;  // of the server's real clock
+    // POST /record/start: the HTTP status, with the answer's text; and
+    // /record/stop: the recording's bytes, or false with *error. Empty
+    // when the simulator cannot record (record_session.h).
+    std::function<int(std::string *message)> record_start;
+    std::function<bool(std::string *bytes, std::string *error)> record_stop;
   };
 
   WebServer(EventHub &hub, Handlers handlers);
