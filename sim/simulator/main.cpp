@@ -4,6 +4,7 @@
 //                       [--server PATH] [--demo PATH] [--pictures DIR]
 //                       [--clock-speed N | --manual-clock] [--headless]
 //                       [--record FILE] [--quiet | --verbose]
+//   build/sim/uisvr-sim --replay FILE [--server PATH] [--dir DIR]
 //
 // Prints the device root, then the page's address once the server starts;
 // with --headless, also lines a shell can eval (export UISVR_ROOT=...).
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "replay/replay.h"
 #include "sim/simulator/simulator.h"
 
 namespace {
@@ -36,6 +38,9 @@ void usage(FILE *to) {
           "                    the automation address (docs/automation.md)\n"
           "  --record FILE     record the session from the server's start (needs --manual-clock);\n"
           "                    written to FILE by POST /record/stop or at the end (docs/recording.md)\n"
+          "  --replay FILE     play a recording back against the server and check every frame and\n"
+          "                    packet, as uisvr-replay does; --dir DIR: where a differing frame's\n"
+          "                    PNGs go; exit status 0 all equal, 1 a difference\n"
           "  --quiet           the server's output only on the page's log, not on stderr\n"
           "  --verbose         the server's output on stderr too (the default)\n");
 }
@@ -59,6 +64,25 @@ bool parse_int(const char *text, int min, int max, int *out) {
   return true;
 }
 
+// --replay: the recording against the simulator's server, as uisvr-replay
+// plays it.
+int replay_recording(const std::string &file, const simulator::Options &o) {
+  rec::Recording r;
+  std::string error;
+  if (!rec::read_file(file, &r, &error)) {
+    fprintf(stderr, "uisvr-sim: %s\n", error.c_str());
+    return replay::bad_file;
+  }
+  replay::Options ro;
+  ro.server = {o.server};
+  if (!o.dir.empty()) ro.out_dir = o.dir;
+  if (!o.quiet) ro.progress = [](const std::string &line) { printf("uisvr-sim: %s\n", line.c_str()); };
+  const replay::Result result = replay::run(r, ro);
+  printf("uisvr-sim: %s\n", result.message.c_str());
+  for (const std::string &p : result.pictures) printf("uisvr-sim: wrote %s\n", p.c_str());
+  return result.status;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -68,6 +92,7 @@ int main(int argc, char **argv) {
   std::error_code ec;
   const fs::path exe_dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
   simulator::Options o;
+  std::string replay_file;
   // Beside the simulator's build (build/sim/uisvr-sim and build/server/uisvr),
   // or installed (PREFIX/bin/uisvr-sim, PREFIX/sbin/uisvr, PREFIX/share/uisvr/icon).
   o.server = first_existing({exe_dir / "uisvr", exe_dir / "../server/uisvr", exe_dir / "../sbin/uisvr",
@@ -104,6 +129,8 @@ int main(int argc, char **argv) {
       o.demo = value;
     } else if (arg == "--pictures") {
       o.pictures = value;
+    } else if (arg == "--replay") {
+      replay_file = value;
     } else if (arg == "--record") {
       o.record = value;
     } else if (arg == "--clock-speed") {
@@ -123,6 +150,7 @@ int main(int argc, char **argv) {
     fprintf(stderr, "uisvr-sim: --manual-clock and --clock-speed exclude each other\n");
     return 2;
   }
+  if (!replay_file.empty()) return replay_recording(replay_file, o);
   // On the real clock, the server's timers would run between the inputs
   // at moments that no replay can repeat.
   if (!o.record.empty() && !o.manual_clock) {
