@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <string_view>
 #include <stdexcept>
 
 #include "sim/virtual_panel.h"
@@ -58,10 +59,27 @@ int unread_by_peer(int fd) {
   return ioctl(fd, SIOCOUTQ, &n) < 0 ? 0 : n;
 }
 
+// A command's program as the shell finds it: a name without a slash is
+// looked for along PATH.
+std::string program_path(const std::string &name) {
+  const char *path = getenv("PATH");
+  if (name.find('/') != std::string::npos || path == nullptr) return name;
+  for (std::string_view dirs(path); !dirs.empty();) {
+    const size_t colon = dirs.find(':');
+    const std::string dir(dirs.substr(0, colon));
+    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return name;
+}
+
 }  // namespace
 
 Terminal::Terminal(const rec::Recording &r, std::vector<std::string> server, std::chrono::milliseconds wait)
     : command_(std::move(server)), wait_(wait) {
+  if (command_.empty()) throw std::invalid_argument("no server command");
+  command_[0] = program_path(command_[0]);
   for (const rec::File &f : r.files)
     if (known_files().count(f.path) == 0)
       throw std::invalid_argument("the start state names " + f.path + ", which is not a picture or partition");

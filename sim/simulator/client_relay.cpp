@@ -87,16 +87,13 @@ void ClientRelay::stop() {
   pairs_.clear();
   listen_fd_.reset();
   // Ours is at one of the two names; the server's second name goes too.
-  struct stat st{};
-  if (lstat(own_path_.c_str(), &st) == 0) unlink(own_path_.c_str());
+  unlink(named_ ? path_.c_str() : own_path_.c_str());
   unlink(server_path_.c_str());
 }
 
 void ClientRelay::release_name() {
   // Our socket leaves the name; the server that ended leaves its second one.
-  struct stat ours{}, there{};
-  if (fstat(listen_fd_.get(), &ours) == 0 && lstat(path_.c_str(), &there) == 0 && there.st_ino == ours.st_ino)
-    rename(path_.c_str(), own_path_.c_str());
+  if (named_ && rename(path_.c_str(), own_path_.c_str()) == 0) named_ = false;
   unlink(server_path_.c_str());
 }
 
@@ -118,6 +115,7 @@ bool ClientRelay::take_over(int watch_fd, std::chrono::milliseconds wait, std::s
     *error = "cannot take over " + path_ + ": " + strerror(errno);
     return false;
   }
+  named_ = true;
   return true;
 }
 
@@ -132,7 +130,9 @@ void ClientRelay::serve() {
       for (Pair &p : pairs_) {
         short ce = p.client_done ? 0 : POLLIN;
         if (!p.to_client.empty()) ce |= POLLOUT;
-        fds.push_back({p.client.get(), ce, 0});
+        // A client that is done is not watched: its hang-up would be
+        // reported again and again.
+        fds.push_back({ce != 0 ? p.client.get() : -1, ce, 0});
         owners.push_back(&p);
         if (p.server) {
           fds.push_back({p.server.get(), POLLIN, 0});

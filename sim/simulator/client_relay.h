@@ -69,6 +69,7 @@ class ClientRelay {
   std::mutex mu_;  // guards pairs_ (the relay's thread and drain())
   std::list<Pair> pairs_;
   uint32_t next_id_ = 1;
+  bool named_ = false;  // our socket is at path_ (else at own_path_)
 };
 
 // An inotify descriptor watching the folder of `path` for new names; -1
