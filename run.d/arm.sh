@@ -72,6 +72,20 @@ firmware_size_check() {
   log "the dynamic ARM server: $size bytes stripped (at most $FIRMWARE_MAX_BYTES)"
 }
 
+# The demo's session, recorded by the host's simulator (with the host's
+# server), played back against the static ARM server under qemu-arm: every
+# frame and packet must be equal. (The dynamic server has no clock socket,
+# which a replay drives.)
+arm_replay_check() {
+  configure_build build >/dev/null
+  local rec=build/test-output/demo-session-arm.uirec
+  mkdir -p build/test-output
+  bash tests/replay/demo_session.sh build "$ROOT" "$rec"
+  build/replay/uisvr-replay "$rec" --out build/test-output/replay-arm \
+      --server qemu-arm build-arm-static/server/uisvr ||
+    die "the demo's session does not replay equal on the static ARM server (build/test-output/replay-arm/)"
+}
+
 cmd_test_arm() {
   local t0=$SECONDS
   log "ARM builds (build-arm/, build-arm-static/)"
@@ -84,6 +98,8 @@ cmd_test_arm() {
     log "ARM tests under qemu-arm, $link build"
     ctest --test-dir "$(arm_dir $link)" --output-on-failure -j "$JOBS" --timeout 120 "${exclude[@]}"
   done
+  log "the demo's session recorded on the host, replayed on the static ARM server under qemu-arm"
+  arm_replay_check
   local t2=$SECONDS
   log "installed trees and their start script"
   install_check host

@@ -63,7 +63,7 @@ for i in $(seq 200); do
 done
 [[ $state == *'"boots":2'* ]] || { echo "demo_session: no reboot: $state" >&2; exit 1; }
 frames=$(curl -fsS -o /dev/null -D - "$UISVR_SIM_URL/panel.raw" | tr -d '\r' | sed -n 's/^X-Frame-Count: //Ip')
-curl -fsS -o /dev/null "$UISVR_SIM_URL/frame/next?after=$frames&timeout=10000" || true
+curl -fsS -o /dev/null "$UISVR_SIM_URL/frame/next?after=$frames&timeout=10000" 2>/dev/null || true
 tap softright
 post record/stop
 kill $sim && wait $sim || true
