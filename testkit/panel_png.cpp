@@ -86,8 +86,11 @@ pic::Image diff_image(const pic::Image &actual, const pic::Image &expected, cons
   const std::string base = (fs::path(dir) / fs::path(png_path).stem()).string();
   pic::write_png(base + ".actual.png", actual, nullptr);
   pic::write_png(base + ".diff.png", diff, nullptr);
+  const std::string recording = impl_->keep_recording(base);
   return ::testing::AssertionFailure() << differ << " pixels differ from " << png_path << "; see " << base
-                                       << ".actual.png and " << base << ".diff.png" << impl_->ended_programs();
+                                       << ".actual.png and " << base << ".diff.png"
+                                       << (recording.empty() ? "" : ", and the session so far in " + recording)
+                                       << impl_->ended_programs();
 }
 
 ::testing::AssertionResult Terminal::wait_for_png(const std::string &png_path, const std::vector<Area> &ignore) {

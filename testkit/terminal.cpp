@@ -22,13 +22,6 @@ constexpr int BACKLIGHT_LINE = 7;  // the GPIO line start-up switches on last
 constexpr size_t LOG_TAIL_LINES = 40;
 constexpr size_t LOG_TAIL_BYTES = 16 * 1024;  // of a failure's message, when lines are long
 
-std::string server_binary(const TerminalOptions &o) {
-  if (!o.server.empty()) return o.server;
-  const char *env = getenv("UISVR_TESTKIT_SERVER");
-  if (env != nullptr && *env != '\0') return env;
-  return o.installed_server;
-}
-
 sim::DeviceRootOptions root_options(const TerminalOptions &o, const std::string &dir) {
   sim::DeviceRootOptions r;
   r.dir = dir;
@@ -56,6 +49,19 @@ void print_end(const char *who, detail::OutputLog &log) {
 }
 
 }  // namespace
+
+std::string chosen_server(const std::string &option, const std::string &installed) {
+  if (!option.empty()) return option;
+  const char *env = getenv("UISVR_TESTKIT_SERVER");
+  if (env != nullptr && *env != '\0') return env;
+  return installed;
+}
+
+std::string output_folder(const std::string &option) {
+  if (!option.empty()) return option;
+  const char *env = getenv("UISVR_TEST_OUTPUT");
+  return env != nullptr && *env != '\0' ? env : ".";
+}
 
 RootFolder::RootFolder() {
   const char *env = getenv("TMPDIR");
@@ -95,10 +101,23 @@ void Terminal::Impl::fail_server(const std::string &what) {
                            server_out->end(LOG_TAIL_LINES, LOG_TAIL_BYTES));
 }
 
-std::string Terminal::Impl::output_dir() const {
-  if (!options.output_dir.empty()) return options.output_dir;
-  const char *env = getenv("UISVR_TEST_OUTPUT");
-  return env != nullptr && *env != '\0' ? env : ".";
+std::string Terminal::Impl::output_dir() const { return output_folder(options.output_dir); }
+
+void Terminal::Impl::launch_server() {
+  std::vector<std::string> env{"UISVR_ROOT=" + root->path(), "UISVR_CLOCK_SOCKET=" + clock->path()};
+  env.insert(env.end(), options.server_env.begin(), options.server_env.end());
+  const std::string binary = chosen_server(options.server, options.installed_server);
+  server.start(binary, {}, env, server_out->writer());
+  if (!clock->accept_server(server.end_fd(), options.timeout))
+    fail_server(binary + " did not connect to the clock socket");
+}
+
+void Terminal::Impl::await_start_up() {
+  const std::string binary = chosen_server(options.server, options.installed_server);
+  if (!root->gpio().wait_until([&] { return root->gpio().line_value(BACKLIGHT_LINE) == 1; }, options.timeout))
+    fail_server(binary + " did not finish its start-up (no backlight)");
+  if (!root->keypad().wait_connected(options.timeout)) fail_server(binary + " did not open the keypad");
+  mark = root->panel().frame_count();
 }
 
 std::string Terminal::Impl::ended_programs() {
@@ -117,30 +136,32 @@ Terminal::Terminal(TerminalOptions options) : impl_(std::make_unique<Impl>()) {
   t.root->panel().keep_records(false);  // frame() keeps the last; no need for all
   t.root->gpio().keep_records(false);
   // Every request to the panel or the GPIO and every byte on the FIFO wakes
-  // wait_until().
-  auto notify = [&t](const sim::Request &, const vdev_reply &) { t.changes.notify(); };
-  t.root->panel().set_observer(notify);
-  t.root->gpio().set_observer(notify);
+  // wait_until(); the requests are also a running recording's.
+  t.make_recorder();
+  t.root->panel().set_observer([&t](const sim::Request &req, const vdev_reply &reply) {
+    t.recorder->device(rec::Device::panel, req, reply);
+    t.changes.notify();
+  });
+  t.root->gpio().set_observer([&t](const sim::Request &req, const vdev_reply &reply) {
+    t.recorder->device(rec::Device::gpio, req, reply);
+    t.changes.notify();
+  });
   t.root->svcctl().set_observer([&t](const std::string &) { t.changes.notify(); });
   t.server_out = std::make_unique<detail::OutputLog>(t.root->file("tmp/uisvr.log"), t.options.log_bytes);
   t.clock = std::make_unique<detail::ClockLink>(t.root->file("tmp/clock"));
-
-  std::vector<std::string> env{"UISVR_ROOT=" + t.root->path(), "UISVR_CLOCK_SOCKET=" + t.clock->path()};
-  env.insert(env.end(), t.options.server_env.begin(), t.options.server_env.end());
-  const std::string server = server_binary(t.options);
-  t.server.start(server, {}, env, t.server_out->writer());
-  if (!t.clock->accept_server(t.server.end_fd(), t.options.timeout))
-    t.fail_server(server + " did not connect to the clock socket");
-  auto &gpio = t.root->gpio();
-  if (!gpio.wait_until([&] { return gpio.line_value(BACKLIGHT_LINE) == 1; }, t.options.timeout))
-    t.fail_server(server + " did not finish its start-up (no backlight)");
-  if (!t.root->keypad().wait_connected(t.options.timeout))
-    t.fail_server(server + " did not open the keypad");
-  t.mark = t.root->panel().frame_count();
+  t.launch_server();
+  t.await_start_up();
 }
 
 Terminal::~Terminal() {
   Impl &t = *impl_;
+  if (recording()) {
+    try {
+      stop_recording();
+    } catch (const std::exception &e) {
+      fprintf(stderr, "uisvr test kit: %s\n", e.what());
+    }
+  }
   if (::testing::Test::HasFailure()) {
     if (t.app_out) print_end("the application", *t.app_out);
     print_end("the server", *t.server_out);
@@ -148,6 +169,7 @@ Terminal::~Terminal() {
   // The application first, so that it never sees the server go.
   t.app.stop(t.options.stop_grace);
   t.server.stop(t.options.stop_grace);
+  t.relay.reset();
   if (t.app_out) t.app_out->finish();
   t.server_out->finish();
   t.clock.reset();

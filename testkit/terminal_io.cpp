@@ -19,19 +19,22 @@ uint8_t scan_of(std::string_view key) {
   return static_cast<uint8_t>(code);
 }
 
+// One key byte, as an input of its own (a recording's step).
+void send_key(Terminal::Impl &t, uint8_t code) {
+  rec::Event e;
+  e.kind = rec::Kind::key;
+  e.code = code;
+  bool sent = false;
+  t.mark = t.root->panel().frame_count();
+  t.input(std::move(e), [&] { sent = t.root->keypad().send(code); });
+  if (!sent) t.fail_server("the server does not read the keypad");
+}
+
 }  // namespace
 
-void Terminal::press(std::string_view key) {
-  const uint8_t scan = scan_of(key);
-  impl_->mark = impl_->root->panel().frame_count();
-  if (!impl_->root->keypad().press(scan)) impl_->fail_server("the server does not read the keypad");
-}
+void Terminal::press(std::string_view key) { send_key(*impl_, scan_of(key)); }
 
-void Terminal::release(std::string_view key) {
-  const uint8_t scan = scan_of(key);
-  impl_->mark = impl_->root->panel().frame_count();
-  if (!impl_->root->keypad().release(scan)) impl_->fail_server("the server does not read the keypad");
-}
+void Terminal::release(std::string_view key) { send_key(*impl_, static_cast<uint8_t>(scan_of(key) | 0x80)); }
 
 void Terminal::tap(std::string_view key) {
   press(key);
@@ -49,16 +52,10 @@ void Terminal::tap_digits(std::string_view digits) {
 int64_t Terminal::advance(int64_t ms) {
   if (ms < 0 || ms > 86400000) throw std::invalid_argument("advance: " + std::to_string(ms) + " ms is out of range");
   impl_->mark = impl_->root->panel().frame_count();
-  const int64_t now = impl_->clock->request(ms, impl_->options.timeout);
-  if (now < 0) impl_->fail_server("the server did not answer a step of its clock");
-  return now;
+  return impl_->clock_request(ms, "the server did not answer a step of its clock");
 }
 
-int64_t Terminal::clock_ms() {
-  const int64_t now = impl_->clock->request(0, impl_->options.timeout);
-  if (now < 0) impl_->fail_server("the server did not answer a read of its clock");
-  return now;
-}
+int64_t Terminal::clock_ms() { return impl_->clock_request(0, "the server did not answer a read of its clock"); }
 
 std::vector<uint8_t> Terminal::frame() const { return impl_->root->panel().frame(); }
 uint64_t Terminal::frame_count() const { return impl_->root->panel().frame_count(); }

@@ -66,6 +66,11 @@ std::string Recorder::end() {
   return bytes;
 }
 
+std::string Recorder::snapshot() const {
+  std::lock_guard lock(mu_);
+  return rec::encode(rec_);
+}
+
 void Recorder::input(rec::Event e, const std::function<void()> &deliver) {
   bool recording;
   {

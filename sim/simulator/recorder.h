@@ -56,6 +56,9 @@ class Recorder {
   bool recording() const;
   // Within a turn: ends the recording; its bytes.
   std::string end();
+  // The bytes of the recording so far, which goes on (a test that failed
+  // keeps what led to its failure).
+  std::string snapshot() const;
 
   // Within a turn: records the input `e` (its clock set here), runs
   // `deliver`, then settles. Without a recording only `deliver` runs.

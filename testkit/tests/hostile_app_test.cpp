@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "testkit/tests/flood_figures.h"
+#include "testkit/tests/run_case.h"
 
 extern char **environ;
 
@@ -153,30 +154,7 @@ TEST_F(HostileAppTest, WhatTheApplicationStartedEndsWithTheTerminal) {
 // and its output in `out`; its wait status, or -1 when it has not ended
 // within `bound` (then it is killed).
 int run_flood_case(const std::string &tmpdir, const std::string &out, std::chrono::milliseconds bound) {
-  std::vector<std::string> env{"TMPDIR=" + tmpdir, "UISVR_KIT_FLOOD_CASE=1"};
-  for (char **e = environ; *e != nullptr; ++e)
-    if (std::string(*e).rfind("TMPDIR=", 0) != 0) env.emplace_back(*e);
-  std::vector<char *> envp;
-  for (std::string &s : env) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::string path = UISVR_FLOOD_CASE;
-  char *argv[] = {path.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = 0;
-  const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) return -1;
-  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  pollfd p{pidfd, POLLIN, 0};
-  const bool ended = pidfd >= 0 && poll(&p, 1, static_cast<int>(bound.count())) == 1;
-  if (pidfd >= 0) close(pidfd);
-  if (!ended) kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return ended ? status : -1;
+  return kit_tests::run_case({UISVR_FLOOD_CASE}, {"TMPDIR=" + tmpdir, "UISVR_KIT_FLOOD_CASE=1"}, out, bound);
 }
 
 // The number after `label` at a line's start in `text`; -1 when missing.

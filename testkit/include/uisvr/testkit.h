@@ -188,7 +188,8 @@ class Terminal {
   // Whether the panel shows exactly the picture in `png_path` (160 x 128).
   // On a difference, NAME.actual.png and NAME.diff.png (the differing pixels
   // in red over a dimmed copy) are written into the output folder and the
-  // message names them.
+  // message names them; while a recording runs, NAME.uirec too: the
+  // session up to then, which replays_equal() and uisvr-replay play back.
   // Pixels inside an `ignore` area are not compared.
   ::testing::AssertionResult matches_png(const std::string &png_path, const std::vector<Area> &ignore = {});
   // Waits until the panel shows the picture, then as matches_png. With
@@ -220,10 +221,58 @@ class Terminal {
   // Waits until `text` is in svcctl().
   bool wait_for_svcctl(const std::string &text);
 
+  // ----------------------------------------------------------- recording
+
+  // Records the session into `path`, in the format of uisvr-sim --record
+  // (docs/recording.md): the server is started again, as a reboot does,
+  // and everything it is given from that start (keys, clock steps, the
+  // clients' connections and bytes), everything it sends (frames, device
+  // requests, packets, the FIFO) and the start state it started from (the
+  // pictures and the flash) are kept. Call it before start_app(): an
+  // application that runs already loses its connection, as on a reboot.
+  // While it runs, each key and clock step returns once the server has
+  // finished with it. Throws std::logic_error when a recording runs
+  // already, std::runtime_error when the server does not start again.
+  void start_recording(const std::string &path);
+  // Ends the recording and writes its file. Throws std::logic_error when
+  // none runs, std::runtime_error when the file cannot be written. A
+  // recording still running at the terminal's end is written then.
+  void stop_recording();
+  bool recording() const;
+
   struct Impl;
 
  private:
   std::unique_ptr<Impl> impl_;
 };
+
+// How replays_equal() plays a recording back.
+struct ReplayOptions {
+  // The server to replay against, chosen as TerminalOptions::server is.
+  std::string server;
+  std::string installed_server = UISVR_TESTKIT_SERVER;
+  // Where the pictures of a differing frame go, in a folder named for the
+  // recording: NAME/step-N.recorded.png, .replayed.png and .diff.png.
+  // Empty: $UISVR_TEST_OUTPUT when set, else the current directory.
+  std::string output_dir;
+  // The bound of each wait for the server.
+  std::chrono::milliseconds timeout{20000};
+};
+
+// Plays the recording at `path` (Terminal::start_recording, uisvr-sim
+// --record or the simulator's page) back against the server: a fresh
+// terminal with the recorded start state, the recorded keys, clock steps
+// and clients' bytes (no application runs), every frame, device request,
+// packet and FIFO byte checked against the recording. Fails at the first
+// difference, naming its step and what differs, and for a frame the
+// pictures it wrote; so a recording is a test as it stands:
+//
+//   TEST(Regressions, VolumeBox) {
+//     EXPECT_TRUE(uisvr::testkit::replays_equal("recordings/volume-box.uirec"));
+//   }
+//
+// Like a Terminal, it needs the process's device root: it fails while a
+// Terminal exists.
+::testing::AssertionResult replays_equal(const std::string &path, const ReplayOptions &options = ReplayOptions());
 
 }  // namespace uisvr::testkit
