@@ -92,9 +92,12 @@ void ClientRelay::stop() {
 }
 
 void ClientRelay::release_name() {
-  // Our socket leaves the name; the server that ended leaves its second one.
+  // Our socket leaves the name; the server that ended leaves its second one,
+  // and its first when it never had ours: take_over() must find the new
+  // server's socket there, not the old one's.
   if (named_ && rename(path_.c_str(), own_path_.c_str()) == 0) named_ = false;
   unlink(server_path_.c_str());
+  if (is_socket(path_) && !connect_to(path_)) unlink(path_.c_str());
 }
 
 bool ClientRelay::take_over(int watch_fd, std::chrono::milliseconds wait, std::string *error) {
