@@ -27,13 +27,8 @@ constexpr auto send_bound = std::chrono::seconds(10);
 constexpr int send_poll_ms = 5;
 
 sim::UniqueFd connect_to(const std::string &path) {
-  sockaddr_un addr{};
-  if (path.size() >= sizeof addr.sun_path) return {};
-  addr.sun_family = AF_UNIX;
-  memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  sim::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!fd || connect(fd.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0) return {};
-  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
+  sim::UniqueFd fd = sim::connect_unix(path);
+  if (fd) fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
   return fd;
 }
 
