@@ -85,6 +85,18 @@ TEST(DemoReplay, EveryFrameAndPacketIsEqualOnTheServer) {
   EXPECT_NE(run.output.find("every frame and packet equal"), std::string::npos) << run.output;
 }
 
+TEST(DemoReplay, TheSimulatorReplaysItToo) {
+  const std::string command = std::string("'") + UISVR_SIM_BINARY + "' --quiet --replay '" + DEMO_RECORDING + "' 2>&1";
+  FILE *p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string output;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, n);
+  const int status = pclose(p);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  EXPECT_NE(output.find("every frame and packet equal"), std::string::npos) << output;
+}
+
 TEST(DemoReplay, TheServerMayBeAnyCommand) {
   const Ran run = replay({DEMO_RECORDING, "--server", "/usr/bin/env", "UISVR_LOG_LEVEL=1", UISVR_BINARY});
   EXPECT_EQ(run.status, 0) << run.output;
