@@ -155,6 +155,31 @@ TEST(DemoReplay, APixelChangedInOneFrameFailsAtItsStep) {
   EXPECT_TRUE(fs::exists(out + "/step-" + std::to_string(step) + ".replayed.png"));
 }
 
+// The server itself unchanged, its drawing changed by one pixel of one
+// frame on the way to the panel (pixel_shim.cpp): the replay must stop at
+// the step where the server sent that frame, naming the pixel. The frame's
+// step is found here, in the recording.
+TEST(DemoReplay, AServerThatDrawsOnePixelDifferentlyFailsAtThatFrame) {
+  const rec::Recording r = demo();
+  const std::vector<rec::Step> steps = rec::steps(r);
+  const size_t frame = 40;
+  size_t frames = 0, step = 0;
+  for (size_t s = 0; s < steps.size() && step == 0; ++s)
+    for (size_t i = steps[s].input + 1; i < steps[s].end; ++i)
+      if (r.events[i].kind == rec::Kind::frame && ++frames == frame) step = s + 1;
+  ASSERT_NE(step, 0u);
+  const Ran run = replay({DEMO_RECORDING, "--out", output_dir("replay-shim"), "--server", PIXEL_SHIM,
+                          std::to_string(frame), "80", "64", UISVR_BINARY});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("step " + std::to_string(step) + " ("), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("frame 40 differs: 1 pixel differs, the first at x 80, y 64 from the top"),
+            std::string::npos)
+      << run.output;
+  // Unchanged (frame 0 is never written), the same command replays equal.
+  const Ran same = replay({DEMO_RECORDING, "--server", PIXEL_SHIM, "0", "80", "64", UISVR_BINARY});
+  EXPECT_EQ(same.status, 0) << same.output;
+}
+
 uint32_t be32(const std::string &s, size_t at) {
   uint32_t v = 0;
   for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(s[at + i]);
