@@ -5,6 +5,7 @@
 
 #include "display/bmp.h"
 #include "display/markup.h"
+#include "display/screen_memo.h"
 #include "display/title.h"
 #include "display/window.h"
 
@@ -68,13 +69,13 @@ void show_vol_icon(int level) {
 
 void oled_refresh(uisvr_ctx *ctx) {
   uiconn_rec *conn = ctx->fg_conn;
-  if (conn != nullptr) show_string(conn->text, conn->input, mode_is_full_screen(conn->mode) ? 1 : 0);
-  if (show_vol_state >= 0) {
-    log_text(STDERR_FILENO, "oled_refresh(): show vol icon\n");
-    show_vol_icon(show_vol_state & 0xff);
-  }
+  bool input_only = conn != nullptr && redraw_only_input(conn);
+  if (conn != nullptr && !input_only) show_string(conn->text, conn->input, mode_is_full_screen(conn->mode) ? 1 : 0);
+  if (show_vol_state >= 0) log_text(STDERR_FILENO, "oled_refresh(): show vol icon\n");
+  if (show_vol_state >= 0) show_vol_icon(show_vol_state & 0xff);
   SYNC_FB_TRACE("ac_window", "oled_refresh");
   sync_fb();
+  remember_screen(conn);
 }
 
 void uisvr_update_screen(uisvr_ctx *ctx) { oled_refresh(ctx); }

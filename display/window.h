@@ -73,6 +73,10 @@ constexpr int PIXEL_BYTES = 3;  // a pixel in the panel's format: 6 bits each of
 // follow it in memory.
 uint8_t *fb_row(int y);
 
+// Counts the times drawing code reached the frame (every fb_row and every
+// clear): the same count means the frame holds the same bytes.
+uint32_t fb_reached();
+
 // The whole frame as it goes to the panel, FB_BYTES bytes.
 const uint8_t *shadow_frame();
 
