@@ -260,16 +260,25 @@ constexpr unsigned MTD_CHAR_MAJOR = 90;
 
 }  // namespace
 
-int dev_path(const char *path, char *out, size_t size) {
-  const char *root = getenv("UISVR_ROOT");
-  if (root == nullptr || root[0] == '\0' || path == nullptr || path[0] != '/') root = "";
-  const int n = snprintf(out, size, "%s%s", root, path != nullptr ? path : "");
-  if (n < 0 || static_cast<size_t>(n) >= size) {
+namespace {
+
+// dev_path with the root already looked up (null or empty: none).
+int rooted_path(const char *root, const char *path, char *out, size_t size) {
+  if (root == nullptr || path == nullptr || path[0] != '/') root = "";
+  if (path == nullptr) path = "";
+  const size_t head = strlen(root), tail = strlen(path);
+  if (head + tail >= size) {
     errno = ENAMETOOLONG;
     return -1;
   }
-  return n;
+  memcpy(out, root, head);
+  memcpy(out + head, path, tail + 1);
+  return static_cast<int>(head + tail);
 }
+
+}  // namespace
+
+int dev_path(const char *path, char *out, size_t size) { return rooted_path(getenv("UISVR_ROOT"), path, out, size); }
 
 namespace {
 
@@ -295,8 +304,8 @@ int tracked(int fd, dev_kind kind, const char *path) {
 
 int dev_open(const char *path, int flags) {
   char real[PATH_MAX];
-  if (dev_path(path, real, sizeof(real)) < 0) return -1;
   const char *root = getenv("UISVR_ROOT");
+  if (rooted_path(root, path, real, sizeof(real)) < 0) return -1;
   const bool rooted = root != nullptr && root[0] != '\0';
   struct stat st{};
   const bool found = stat(real, &st) == 0;
