@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "display/bmp.h"
+#include "display/box_cache.h"
 #include "display/markup.h"
 #include "display/screen_memo.h"
 #include "display/title.h"
@@ -52,11 +53,9 @@ void ac_windows_init() {
 
 void show_vol_icon(int level) {
   unsigned char bars_on = static_cast<unsigned char>(level);
+  if (copy_kept_box(vol_window, bars_on)) return;
   show_window(vol_window);
-  // Five bars of 12 x 16 pixels, bottom row 49, as windows of their colours
-  // would show: a row of each colour is made once and copied into the bars'
-  // rows.
-  constexpr int BAR_WIDTH = 12, BAR_HEIGHT = 16, BAR_TOP = 49 + BAR_HEIGHT - 1;
+  constexpr int BAR_WIDTH = 12, BAR_HEIGHT = 16, BAR_TOP = 49 + BAR_HEIGHT - 1;  // five bars, bottom row 49
   uint8_t on[3 * BAR_WIDTH], off[3 * BAR_WIDTH];
   for (int k = 0; k < BAR_WIDTH; ++k) {
     colour_to_panel(on + 3 * k, VOL_ON);
@@ -65,6 +64,7 @@ void show_vol_icon(int level) {
   uint8_t *row = fb_row(BAR_TOP);
   for (int r = 0; r < BAR_HEIGHT; ++r, row += 3 * SCREEN_WIDTH)
     for (int i = 1; i <= 5; ++i) memcpy(row + 3 * (46 + 14 * (i - 1)), i <= bars_on ? on : off, sizeof(on));
+  keep_box(vol_window, bars_on);
 }
 
 void oled_refresh(uisvr_ctx *ctx) {

@@ -128,7 +128,10 @@ inline const uint8_t *window_panel(const window *win) { return win->pixels; }
 
 // Pixel k of a window (row-major from its top row) as a colour would give
 // it, and the colour it shows.
-inline void window_set_pixel(window *win, size_t k, colour c) { colour_to_panel(win->pixels + PIXEL_BYTES * k, c); }
+inline void window_set_pixel(window *win, size_t k, colour c) {
+  colour_to_panel(win->pixels + PIXEL_BYTES * k, c);
+  ++win->changes;
+}
 inline colour window_pixel(const window *win, size_t k) { return panel_colour(win->pixels + PIXEL_BYTES * k); }
 
 // Code that changes a window's pixels calls this, so that what was composed

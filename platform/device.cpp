@@ -276,9 +276,29 @@ int rooted_path(const char *root, const char *path, char *out, size_t size) {
   return static_cast<int>(head + tail);
 }
 
+// UISVR_ROOT's value, or null. A device is opened on every screen and the
+// environment is searched from its start, so the entry found is kept and
+// only looked for again when the environment array, or that entry of it, is
+// no longer what it was (setenv, putenv and unsetenv each change one or the
+// other).
+const char *device_root() {
+  static constexpr char NAME[] = "UISVR_ROOT=";
+  static char **array = nullptr, **slot = nullptr, *entry = nullptr;
+  if (array != nullptr && environ == array && *slot == entry) return entry + sizeof(NAME) - 1;
+  array = nullptr;
+  for (char **at = environ; at != nullptr && *at != nullptr; ++at)
+    if (strncmp(*at, NAME, sizeof(NAME) - 1) == 0) {
+      array = environ;
+      slot = at;
+      entry = *at;
+      return entry + sizeof(NAME) - 1;
+    }
+  return nullptr;
+}
+
 }  // namespace
 
-int dev_path(const char *path, char *out, size_t size) { return rooted_path(getenv("UISVR_ROOT"), path, out, size); }
+int dev_path(const char *path, char *out, size_t size) { return rooted_path(device_root(), path, out, size); }
 
 namespace {
 
@@ -304,7 +324,7 @@ int tracked(int fd, dev_kind kind, const char *path) {
 
 int dev_open(const char *path, int flags) {
   char real[PATH_MAX];
-  const char *root = getenv("UISVR_ROOT");
+  const char *root = device_root();
   if (rooted_path(root, path, real, sizeof(real)) < 0) return -1;
   const bool rooted = root != nullptr && root[0] != '\0';
   struct stat st{};
