@@ -72,8 +72,13 @@ firmware_size_check() {
   rm -f "$tmp"
   [ "$size" -le $FIRMWARE_MAX_BYTES ] ||
     die "the dynamic ARM server is $size bytes stripped, over the firmware's $FIRMWARE_MAX_BYTES"
-  log "the dynamic ARM server: $size bytes stripped (at most $FIRMWARE_MAX_BYTES)"
+  log "the dynamic ARM server: $size bytes stripped (at most $FIRMWARE_MAX_BYTES); needs" \
+    "$(glibc_needs build-arm/server/uisvr), uictl $(glibc_needs build-arm/client/uictl)"
 }
+
+# glibc_needs FILE: the newest symbol version of the C library FILE calls
+# for, so the oldest glibc it runs on.
+glibc_needs() { arm-linux-gnueabi-objdump -T "$1" | grep -o 'GLIBC_[0-9.]*' | sort -uV | tail -1; }
 
 cmd_test_arm() {
   local t0=$SECONDS
@@ -91,6 +96,7 @@ cmd_test_arm() {
   log "installed trees and their start script"
   install_check host
   install_check arm
+  app_cross_check
   log "ARM build $((t1 - t0)) s, emulated tests $((t2 - t1)) s, install checks $((SECONDS - t2)) s"
 }
 
