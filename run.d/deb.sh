@@ -11,7 +11,7 @@ EXTRA_HELP+="  deb              the Debian packages into build-deb/ (dpkg-buildp
                    lintian's tags on the packages (lintian.txt)
 "
 
-DEB_PACKAGES=(dpkg-dev debhelper fakeroot lintian)
+DEB_PACKAGES=(dpkg-dev debhelper fakeroot lintian git)
 
 # deb_source DIR: the tracked files and the new ones not ignored, as they
 # are now, with packaging/debian as debian/.
