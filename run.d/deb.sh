@@ -11,7 +11,7 @@ EXTRA_HELP+="  deb              the Debian packages into build-deb/ (dpkg-buildp
                    lintian's tags on the packages (lintian.txt)
 "
 
-DEB_PACKAGES=(dpkg-dev debhelper fakeroot lintian git)
+DEB_PACKAGES=(build-essential dpkg-dev debhelper fakeroot lintian git)
 
 # deb_source DIR: the tracked files and the new ones not ignored, as they
 # are now, with packaging/debian as debian/.
@@ -57,6 +57,8 @@ firmware_tarball() {
     die "the firmware package's server is ${server:-not there} bytes, over $FIRMWARE_MAX_BYTES"
   file -b "$check/usr/sbin/uisvr" | grep -q 'ARM.*dynamically linked' ||
     die "the firmware package's server: $(file -b "$check/usr/sbin/uisvr")"
+  log "the firmware package's server: $server bytes; needs $(glibc_needs "$check/usr/sbin/uisvr")," \
+    "uictl $(glibc_needs "$check/usr/bin/uictl")"
   rm -rf "$tree" "$check"
 }
 
