@@ -77,8 +77,13 @@ firmware_size_check() {
 }
 
 # glibc_needs FILE: the newest symbol version of the C library FILE calls
-# for, so the oldest glibc it runs on.
-glibc_needs() { arm-linux-gnueabi-objdump -T "$1" | grep -o 'GLIBC_[0-9.]*' | sort -uV | tail -1; }
+# for, so the oldest glibc it runs on, with the calls of that version.
+glibc_needs() {
+  local syms v
+  syms=$(arm-linux-gnueabi-objdump -T "$1")
+  v=$(grep -o 'GLIBC_[0-9.]*' <<<"$syms" | sort -uV | tail -1)
+  printf '%s (%s)' "$v" "$(awk -v v="($v)" 'index($0, v) { print $NF }' <<<"$syms" | sort | paste -sd' ')"
+}
 
 cmd_test_arm() {
   local t0=$SECONDS
