@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/uiconn.h"
 #include "runtime/control.h"
 #include "server/uisvr_init.h"
 
@@ -40,6 +41,10 @@ Server make_server() {
   fcntl(s.client, F_SETFL, O_NONBLOCK);
   while (s.ctx->fg_conn == nullptr) app_step(100);
   s.conn = s.ctx->fg_conn;
+  // The client's first command, as an application's: the wallpaper as the
+  // background picture, under the screens of the golden frames.
+  if (send(s.client, "W0000", 5, MSG_NOSIGNAL) != 5) exit(1);
+  uiconn_callback(s.conn, SOCK_EV_READ);
   return s;
 }
 

@@ -1,6 +1,6 @@
 // The server under measurement: uisvr_init in this process on a device root
-// with the default artwork, one client in the foreground on the worked
-// example's input prompt, the virtual panel answering at once and keeping no
+// with the default artwork, one client in the foreground that has set the
+// wallpaper, the virtual panel answering at once and keeping no
 // records.
 #pragma once
 
