@@ -25,20 +25,14 @@ struct Ink {
   uint8_t bytes[3];
 };
 
-// Frame rows [first, first + rows) copied from `from`, rows kRow apart.
-struct Run {
-  int first, rows;
-  const uint8_t *from;
-};
-
 // One floor: the rows it copies, the ink over them, the frame it makes.
 struct Floor {
   std::vector<uint8_t> want;        // the path's frame
-  std::vector<uint8_t> before;      // what the frame buffer holds before the path (the key press)
+  std::vector<uint8_t> before;      // what the frame buffer holds before a path that keeps part of it
   std::vector<uint8_t> background;  // the screen as painted under its text
-  std::vector<Run> runs;
+  int first = 0, rows = 0;            // the rows it copies: frame rows [first, first + rows)
+  const uint8_t *from = nullptr;      // their source, rows kRow apart
   std::vector<Ink> ink;
-  int rows = 0;  // rows copied
 };
 
 Floor floors[FLOOR_PATHS];
@@ -80,30 +74,30 @@ std::vector<uint8_t> drawn(int mode, const std::string &text, const char *input,
 // Every row copied from the background in one run, and the ink: each pixel
 // of the frame that differs from it.
 void derive_whole(Floor &f) {
-  f.runs = {Run{0, SCREEN_HEIGHT, f.background.data()}};
   f.rows = SCREEN_HEIGHT;
+  f.from = f.background.data();
   for (uint32_t k = 0; k < FB_BYTES; k += 3)
     if (memcmp(&f.want[k], &f.background[k], 3) != 0) f.ink.push_back(Ink{k, {f.want[k], f.want[k + 1], f.want[k + 2]}});
 }
 
-// The key press: only the rows that the line inks before or after the key
-// are touched. A row that neither inks shows its background both times and
-// stays; a row that either inks must lose the old ink and get the new.
-void derive_line(Floor &f) {
-  for (int r = 0; r < SCREEN_HEIGHT; ++r) {
-    size_t at = static_cast<size_t>(r) * kRow;
-    bool inked = memcmp(&f.want[at], &f.background[at], kRow) != 0 || memcmp(&f.before[at], &f.background[at], kRow) != 0;
-    if (!inked) continue;
-    if (!f.runs.empty() && f.runs.back().first + f.runs.back().rows == r)
-      ++f.runs.back().rows;
-    else
-      f.runs.push_back(Run{r, 1, f.background.data() + at});
-    ++f.rows;
-    for (uint32_t k = static_cast<uint32_t>(at); k < at + kRow; k += 3)
-      if (memcmp(&f.want[k], &f.background[k], 3) != 0)
-        f.ink.push_back(Ink{k, {f.want[k], f.want[k + 1], f.want[k + 2]}});
-  }
+// A path that changes a part of the frame it finds drawn (the key press,
+// the menu) and keeps the rest: only the part's rows, screen rows `low` to
+// `high`, restored from the background and inked.
+void derive_part(Floor &f, int low, int high) {
+  f.first = SCREEN_HEIGHT - 1 - high;  // the frame's rows run from the top
+  f.rows = high - low + 1;
+  f.from = f.background.data() + static_cast<size_t>(f.first) * kRow;
+  for (uint32_t k = static_cast<uint32_t>(f.first) * kRow; k < static_cast<uint32_t>(f.first + f.rows) * kRow; k += 3)
+    if (memcmp(&f.want[k], &f.background[k], 3) != 0) f.ink.push_back(Ink{k, {f.want[k], f.want[k + 1], f.want[k + 2]}});
 }
+
+// The worked example's input line is in the large font at screen rows 53
+// to 74, and the band below screen row 15, as the golden frames' composition
+// places them (tests/display/golden_test.cpp). Should a key or the menu
+// change a row outside, the floor's frame is not the golden one (or the
+// path's), and the run fails.
+constexpr int kLineLow = 53, kLineHigh = 74;
+constexpr int kBandHigh = 14;
 
 void prepare_key_press(Floor &f) {
   f.background = drawn(MODE_INPUT, kWorkedText, "    ");
@@ -113,19 +107,25 @@ void prepare_key_press(Floor &f) {
   uisvr_keypad_callback(server().ctx, SOCK_EV_READ);
   drain_client();
   f.want = frame_now();
-  derive_line(f);
+  derive_part(f, kLineLow, kLineHigh);
 }
 
-void prepare_menu(Floor &f, bool blank) {
-  drawn(MODE_INPUT, blank ? blanked(kWorkedText) : kWorkedText, blank ? "    " : "2001");
-  show_menu(blank ? blanked(kMenuText).c_str() : kMenuText, nullptr);
-  (blank ? f.background : f.want) = frame_now();
+// The menu over the worked example, and its background: the menu's lines
+// blanked over the same screen.
+void prepare_menu(Floor &f) {
+  f.before = drawn(MODE_INPUT, kWorkedText, "2001");
+  show_menu(blanked(kMenuText).c_str(), nullptr);
+  f.background = frame_now();
+  drawn(MODE_INPUT, kWorkedText, "2001");
+  show_menu(kMenuText, nullptr);
+  f.want = frame_now();
+  derive_part(f, kBandHigh + 1, SCREEN_HEIGHT - 1);
 }
 
 // The rows and the ink into the frame buffer.
 void compose(const Floor &f) {
   uint8_t *frame = fb_row(SCREEN_HEIGHT - 1);  // the top row; the rows follow it
-  for (const Run &r : f.runs) copy_rows(frame + static_cast<size_t>(r.first) * kRow, r.from, kRow, r.rows, kRow);
+  copy_rows(frame + static_cast<size_t>(f.first) * kRow, f.from, kRow, f.rows, kRow);
   for (const Ink &k : f.ink) memcpy(frame + k.offset, k.bytes, 3);
 }
 
@@ -144,18 +144,17 @@ void floors_prepare() {
   prepare_key_press(f[FLOOR_KEY_PRESS]);
   f[FLOOR_TEXT_SCREEN].want = drawn(MODE_TEXT, kTextScreen, nullptr);
   f[FLOOR_TEXT_SCREEN].background = drawn(MODE_TEXT, blanked(kTextScreen), nullptr);
-  prepare_menu(f[FLOOR_MENU], false);
-  prepare_menu(f[FLOOR_MENU], true);
+  prepare_menu(f[FLOOR_MENU]);
   f[FLOOR_VOLUME_BOX].want = drawn(MODE_INPUT, kWorkedText, "2001", 3);
   f[FLOOR_VOLUME_BOX].background = drawn(MODE_INPUT, blanked(kWorkedText), "    ", 3);
   f[FLOOR_T_COMMAND].want = drawn(MODE_TEXT, kTCommandText, nullptr);
   f[FLOOR_T_COMMAND].background = drawn(MODE_TEXT, blanked(kTCommandText), nullptr);
   set_show_vol_state(-1);
   for (int p = 0; p < FLOOR_PATHS; ++p)
-    if (p != FLOOR_KEY_PRESS) derive_whole(f[p]);
+    if (p != FLOOR_KEY_PRESS && p != FLOOR_MENU) derive_whole(f[p]);
   copy_floor.want = f[FLOOR_REFRESH].want;
-  copy_floor.runs = {Run{0, SCREEN_HEIGHT, copy_floor.want.data()}};
   copy_floor.rows = SCREEN_HEIGHT;
+  copy_floor.from = copy_floor.want.data();
   worked_example();
 }
 
@@ -169,11 +168,12 @@ __attribute__((noinline)) void floor_refresh_worked_example() { compose_and_send
 __attribute__((noinline)) void floor_text_screen() { compose_and_send(floors[FLOOR_TEXT_SCREEN]); }
 __attribute__((noinline)) void floor_volume_box() { compose_and_send(floors[FLOOR_VOLUME_BOX]); }
 
-// The menu is drawn over the screen before it; the floor composes the whole
-// frame, since the menu's area covers all rows but the band's.
-__attribute__((noinline)) void floor_menu() { compose_and_send(floors[FLOOR_MENU]); }
-
 void floor_key_press_prepare() { memcpy(fb_row(SCREEN_HEIGHT - 1), floors[FLOOR_KEY_PRESS].before.data(), FB_BYTES); }
+void floor_menu_prepare() { memcpy(fb_row(SCREEN_HEIGHT - 1), floors[FLOOR_MENU].before.data(), FB_BYTES); }
+
+// The menu is drawn over the screen before it and keeps what it does not
+// cover (the band): only the rows it changes, then one write.
+__attribute__((noinline)) void floor_menu() { compose_and_send(floors[FLOOR_MENU]); }
 
 // A key wakes the panel before it is applied (power/oled.cpp turn_on_oled:
 // the dot current, the frame as it stands, the dot current again), then the

@@ -6,7 +6,8 @@
 // its ink pixels, prepared once as a list. The background is the same
 // screen drawn with every character of its text blanked (a row of the
 // root picture there is that picture's row). Where a path changes only part
-// of the screen (the key press), its floor touches only those rows.
+// of the frame it finds (the key press, the menu), its floor touches only
+// the rows that change.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,7 @@ void floor_refresh_worked_example();
 void floor_key_press_prepare();  // untimed: the frame buffer holds the screen before the key
 void floor_key_press();
 void floor_text_screen();
+void floor_menu_prepare();  // untimed: the frame buffer holds the screen before the menu
 void floor_menu();
 void floor_volume_box();
 void floor_t_command_prepare();  // untimed: the 'T' frame written into the client's socket
