@@ -6,6 +6,7 @@
 
 #include <sys/socket.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,9 @@ Server &server();
 
 // Sends a frame from the client; the server has not read it yet.
 void send_frame(char letter, const std::string &payload);
+
+// Presses a key on the virtual keypad (the process ends if it cannot).
+void press_key(uint8_t scan);
 
 // Reads and drops what the client has received.
 void drain_client();

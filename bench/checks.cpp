@@ -60,8 +60,9 @@ std::string compare(const std::vector<uint8_t> &want, const std::string &what) {
     if (memcmp(&got[k], &want[k], 3) == 0) continue;
     if (differ++ == 0) first = k / 3;
   }
-  return "the panel's frame is not " + what + ": " + std::to_string(differ) + " pixels differ, the first at column " +
-         std::to_string(first % SCREEN_WIDTH) + ", screen row " + std::to_string(SCREEN_HEIGHT - 1 - first / SCREEN_WIDTH);
+  return "the panel's frame is not " + what + ": " + std::to_string(differ) +
+         " pixels differ, the first at column " + std::to_string(first % SCREEN_WIDTH) + ", screen row " +
+         std::to_string(SCREEN_HEIGHT - 1 - first / SCREEN_WIDTH);
 }
 
 }  // namespace

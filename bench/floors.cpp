@@ -38,8 +38,7 @@ struct Floor {
 Floor floors[FLOOR_PATHS];
 Floor copy_floor;  // floor_rows: the worked example's frame, no ink
 
-// The bytes of the 'T' frame, for its floor's read.
-size_t t_frame_bytes() { return 5 + strlen(kTCommandText); }
+size_t t_frame_bytes = 0;  // the 'T' frame's, for its floor's read
 
 // The text with every character of its lines blanked: the section words,
 // the input directive and the "<X" prefixes stay, so the layout is the same.
@@ -71,24 +70,17 @@ std::vector<uint8_t> drawn(int mode, const std::string &text, const char *input,
   return frame_now();
 }
 
-// Every row copied from the background in one run, and the ink: each pixel
-// of the frame that differs from it.
-void derive_whole(Floor &f) {
-  f.rows = SCREEN_HEIGHT;
-  f.from = f.background.data();
-  for (uint32_t k = 0; k < FB_BYTES; k += 3)
-    if (memcmp(&f.want[k], &f.background[k], 3) != 0) f.ink.push_back(Ink{k, {f.want[k], f.want[k + 1], f.want[k + 2]}});
-}
-
-// A path that changes a part of the frame it finds drawn (the key press,
-// the menu) and keeps the rest: only the part's rows, screen rows `low` to
-// `high`, restored from the background and inked.
+// Screen rows `low` to `high` copied from the background in one run, and
+// the ink: each pixel of them that differs from it. A full redraw's floor
+// takes every row; that of a path that changes a part of the frame it finds
+// drawn (the key press, the menu) and keeps the rest, only the part's.
 void derive_part(Floor &f, int low, int high) {
   f.first = SCREEN_HEIGHT - 1 - high;  // the frame's rows run from the top
   f.rows = high - low + 1;
   f.from = f.background.data() + static_cast<size_t>(f.first) * kRow;
   for (uint32_t k = static_cast<uint32_t>(f.first) * kRow; k < static_cast<uint32_t>(f.first + f.rows) * kRow; k += 3)
-    if (memcmp(&f.want[k], &f.background[k], 3) != 0) f.ink.push_back(Ink{k, {f.want[k], f.want[k + 1], f.want[k + 2]}});
+    if (memcmp(&f.want[k], &f.background[k], 3) != 0)
+      f.ink.push_back(Ink{k, {f.want[k], f.want[k + 1], f.want[k + 2]}});
 }
 
 // The worked example's input line is in the large font at screen rows 53
@@ -103,7 +95,7 @@ void prepare_key_press(Floor &f) {
   f.background = drawn(MODE_INPUT, kWorkedText, "    ");
   f.before = drawn(MODE_INPUT, kWorkedText, "200");
   free_dataqueue(server().conn);
-  server().root->keypad().press(0x53);  // '1'
+  press_key(0x53);  // '1'
   uisvr_keypad_callback(server().ctx, SOCK_EV_READ);
   drain_client();
   f.want = frame_now();
@@ -151,10 +143,11 @@ void floors_prepare() {
   f[FLOOR_T_COMMAND].background = drawn(MODE_TEXT, blanked(kTCommandText), nullptr);
   set_show_vol_state(-1);
   for (int p = 0; p < FLOOR_PATHS; ++p)
-    if (p != FLOOR_KEY_PRESS && p != FLOOR_MENU) derive_whole(f[p]);
+    if (p != FLOOR_KEY_PRESS && p != FLOOR_MENU) derive_part(f[p], 0, SCREEN_HEIGHT - 1);
   copy_floor.want = f[FLOOR_REFRESH].want;
   copy_floor.rows = SCREEN_HEIGHT;
   copy_floor.from = copy_floor.want.data();
+  t_frame_bytes = 5 + strlen(kTCommandText);  // the letter, four digits of length, the payload
   worked_example();
 }
 
@@ -178,7 +171,7 @@ __attribute__((noinline)) void floor_menu() { compose_and_send(floors[FLOOR_MENU
 // A key wakes the panel before it is applied (power/oled.cpp turn_on_oled:
 // the dot current, the frame as it stands, the dot current again), then the
 // changed frame goes out. In between, only the input line's rows are
-// restored and the new line's ink drawn: nothing else on the screen changed.
+// restored and the new line's ink drawn: nothing else on the screen changes.
 __attribute__((noinline)) void floor_key_press() {
   const Floor &f = floors[FLOOR_KEY_PRESS];
   get_board()->panel_step(get_oled_fd(), PANEL_BRIGHT);
@@ -197,8 +190,9 @@ void floor_t_command_prepare() {
 // text screen's background and ink, one write: a command cannot be had, nor
 // its screen drawn, for less.
 __attribute__((noinline)) void floor_t_command() {
-  static char bytes[256];
-  if (read(server().conn->fd, bytes, t_frame_bytes()) != static_cast<ssize_t>(t_frame_bytes())) return;
+  static char bytes[4096];
+  const size_t n = t_frame_bytes;
+  if (n > sizeof(bytes) || read(server().conn->fd, bytes, n) != static_cast<ssize_t>(n)) return;
   compose_and_send(floors[FLOOR_T_COMMAND]);
 }
 

@@ -75,7 +75,7 @@ void bench::key_press_prepare() {
   show_screen(MODE_INPUT, bench::kWorkedText, "200");
   s.conn->key_len = 0;
   oled_refresh(s.ctx);
-  s.root->keypad().press(0x53);  // '1'
+  press_key(0x53);  // '1'
 }
 
 __attribute__((noinline)) void bench::key_press() { uisvr_keypad_callback(server().ctx, SOCK_EV_READ); }
