@@ -282,11 +282,13 @@ void draw_line(const line_cells &lc) {
   }
 }
 
-// plain: every line centred and drawn with the area's colours.
-void draw_list(const text_line *lines, window *area, bool plain) {
-  clear_window(area);
+// plain: every line centred and drawn with the area's colours. `only`: -1
+// for the whole list over the repainted area; else that line alone, its rows
+// repainted first, over an area that holds the list as drawn before (false
+// and nothing drawn when its rows leave the area).
+bool draw_list(const text_line *lines, window *area, bool plain, int only) {
+  if (only < 0) clear_window(area);
   int n = line_list_length(lines);
-  if (n == 0) return;
   int sum = 0;
   for (int k = 0; k < n; ++k) sum += lines[k].font->height;
   int margin = (area->height - sum) / 3;
@@ -296,6 +298,19 @@ void draw_list(const text_line *lines, window *area, bool plain) {
     const text_line &line = lines[k];
     const font_info *font = line.font;
     int bottom = top - font->height + 1;
+    top = bottom - 1;
+    if (only >= 0 && k != only) continue;
+    if (only >= 0) {
+      // The line's rows alone, inside the area and the screen: no other
+      // line, band or bar reaches them.
+      int line_top = bottom + font->height - 1;
+      window rows;
+      if (bottom < area->y || line_top > area->y_last || bottom < 0 || line_top >= SCREEN_HEIGHT ||
+          area->own_pixels != 0 ||
+          !make_area(&rows, area->x, bottom, area->width, font->height, area->background, area->foreground, area->label))
+        return false;
+      clear_window(&rows);
+    }
     int x = (!plain && line.align_left == 1) ? 0 : area->x + (area->width - line.length * font->width) / 2;
     bool reverse = !plain && line.attr == 1;
     // A cell's colours: black and white for reverse video, otherwise the
@@ -304,8 +319,8 @@ void draw_list(const text_line *lines, window *area, bool plain) {
     colour foreground = reverse ? WHITE : area->foreground;
     draw_line(line_cells{&line, x, bottom, foreground, background, source,
                          cleared_columns(area, source, bottom, font, background)});
-    top = bottom - 1;
   }
+  return only < n;
 }
 
 }  // namespace
@@ -328,9 +343,13 @@ void font2window(unsigned char c, window *cell, const window *source, const font
     }
 }
 
-void draw_lines(const text_line *lines, window *area) { draw_list(lines, area, false); }
+void draw_lines(const text_line *lines, window *area) { draw_list(lines, area, false, -1); }
 
-void draw_lines_in_window(const text_line *lines, window *area) { draw_list(lines, area, true); }
+bool draw_line_again(const text_line *lines, window *area, int index) {
+  return index >= 0 && draw_list(lines, area, false, index);
+}
+
+void draw_lines_in_window(const text_line *lines, window *area) { draw_list(lines, area, true, -1); }
 
 int line_list_length(const text_line *lines) {
   int n = 0;
