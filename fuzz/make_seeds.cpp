@@ -368,5 +368,6 @@ int main(int argc, char **argv) {
   picture_tool_seeds();
   sim_request_seeds();
   recording_seeds();
+  key_redraw_seeds();
   return 0;
 }

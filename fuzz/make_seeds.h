@@ -21,5 +21,6 @@ void uictl_seeds();
 void picture_tool_seeds();
 void sim_request_seeds();
 void recording_seeds();  // make_seeds_recording.cpp
+void key_redraw_seeds();
 
 }  // namespace seeds

@@ -1,7 +1,7 @@
 // uisvr-replay: plays a recording back against a server and checks every
 // frame and packet (replay/replay.h, docs/recording.md).
 //
-//   uisvr-replay FILE [--out DIR] [--wait MS] [--list] [--verbose] [--server CMD...]
+//   uisvr-replay FILE [--out DIR] [--wait MS] [--list] [--apng OUT] [--verbose] [--server CMD...]
 //
 // Exit status: 0 every frame and packet equal, 1 at the first difference,
 // 2 a bad argument or a file that is not a recording this reader can read,
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "replay/apng.h"
 #include "replay/replay.h"
 
 namespace {
@@ -27,6 +28,8 @@ void usage(FILE *to) {
           "  --out DIR        where the PNGs of a differing frame go (default: .)\n"
           "  --wait MS        how long to wait for the server at most, each time (default 20000)\n"
           "  --list           print the recording's steps and end\n"
+          "  --apng OUT       write the recording's frames, with the keys held beside them, as an\n"
+          "                   animated PNG and end (no server is run)\n"
           "  --verbose        a line for each step replayed\n"
           "exit status: 0 all equal, 1 a difference, 2 a bad argument or file, 3 the server did not run\n");
 }
@@ -57,6 +60,7 @@ int main(int argc, char **argv) {
   replay::Options o;
   std::string file;
   bool listing = false, verbose = false;
+  std::string apng;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -69,6 +73,8 @@ int main(int argc, char **argv) {
       o.out_dir = argv[++i];
     } else if (arg == "--wait" && i + 1 < argc) {
       o.wait = std::chrono::milliseconds(atoi(argv[++i]));
+    } else if (arg == "--apng" && i + 1 < argc) {
+      apng = argv[++i];
     } else if (arg == "--list") {
       listing = true;
     } else if (arg == "--verbose") {
@@ -93,6 +99,15 @@ int main(int argc, char **argv) {
   }
   if (listing) {
     list(r);
+    return 0;
+  }
+  if (!apng.empty()) {
+    size_t frames = 0;
+    if (!replay::write_apng(r, apng, &frames, &error)) {
+      fprintf(stderr, "uisvr-replay: %s\n", error.c_str());
+      return replay::cannot_run;
+    }
+    printf("uisvr-replay: wrote %s, %zu pictures\n", apng.c_str(), frames);
     return 0;
   }
   if (o.server.empty()) o.server = {default_server()};

@@ -1,5 +1,6 @@
 #include "replay/terminal.h"
 
+#include <fcntl.h>
 #include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -152,16 +153,13 @@ bool Terminal::key(uint8_t code, std::string *error) {
 
 bool Terminal::connect(uint32_t conn, std::string *error) {
   const std::string path = root_->file("/tmp/uisvr.0");
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  memcpy(addr.sun_path, path.c_str(), std::min(path.size() + 1, sizeof addr.sun_path - 1));
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0) {
+  sim::UniqueFd fd = sim::connect_unix(path);
+  if (!fd) {
     *error = "cannot connect to " + path + ": " + strerror(errno);
-    if (fd >= 0) ::close(fd);
     return false;
   }
-  clients_[conn] = fd;
+  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
+  clients_[conn] = fd.release();
   return true;
 }
 

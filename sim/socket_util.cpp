@@ -53,6 +53,19 @@ UniqueFd listen_unix(const std::string &path) {
   return fd;
 }
 
+UniqueFd connect_unix(const std::string &path) {
+  sockaddr_un addr{};
+  if (path.size() >= sizeof addr.sun_path) {
+    errno = ENAMETOOLONG;
+    return {};
+  }
+  addr.sun_family = AF_UNIX;
+  memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd || connect(fd.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0) return {};
+  return fd;
+}
+
 UniqueFd make_wake_fd() {
   UniqueFd fd(eventfd(0, EFD_CLOEXEC));
   if (!fd) throw errno_error("eventfd");

@@ -37,6 +37,11 @@ std::system_error errno_error(const std::string &what);
 // std::system_error.
 UniqueFd listen_unix(const std::string &path);
 
+// A Unix stream socket connected to the one listening at `path`
+// (close-on-exec, blocking); empty when the path is too long or nothing
+// listens there (errno says why).
+UniqueFd connect_unix(const std::string &path);
+
 // An eventfd that turns readable once wake() was called on it.
 UniqueFd make_wake_fd();
 void wake(int fd);

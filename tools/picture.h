@@ -60,6 +60,8 @@ bool is_valid(const Image &img);
 bool read_png(const std::string &path, Image *out, std::string *error);
 // An 8-bit RGB PNG, no alpha.
 bool write_png(const std::string &path, const Image &img, std::string *error);
+// The same PNG, into *out instead of a file.
+bool encode_png_bytes(const Image &img, std::string *out, std::string *error);
 
 // Checks the signature, the header fields (24 bits, no compression, positive
 // sizes, a data offset inside the file) and that the file really holds

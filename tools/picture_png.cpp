@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -204,6 +205,29 @@ bool write_png(const std::string &path, const Image &img, std::string *error) {
     return false;
   }
   return true;
+}
+
+bool encode_png_bytes(const Image &img, std::string *out, std::string *error) {
+  if (!is_valid(img)) {
+    if (error) *error = "not a valid picture to encode";
+    return false;
+  }
+  char *data = nullptr;
+  size_t size = 0;
+  File f(open_memstream(&data, &size));
+  if (!f) {
+    if (error) *error = std::string("open_memstream: ") + strerror(errno);
+    return false;
+  }
+  auto errors = std::make_unique<PngErrors>();
+  std::vector<uint8_t> rgb;
+  std::vector<png_bytep> rows;
+  const bool ok = encode_png(f.get(), errors.get(), img, &rgb, &rows);
+  fclose(f.release());  // sets data and size
+  if (ok) out->assign(data, size);
+  else if (error) *error = std::string("PNG encoding failed: ") + errors->message;
+  free(data);
+  return ok;
 }
 
 }  // namespace pic

@@ -27,13 +27,8 @@ constexpr auto send_bound = std::chrono::seconds(10);
 constexpr int send_poll_ms = 5;
 
 sim::UniqueFd connect_to(const std::string &path) {
-  sockaddr_un addr{};
-  if (path.size() >= sizeof addr.sun_path) return {};
-  addr.sun_family = AF_UNIX;
-  memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  sim::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!fd || connect(fd.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0) return {};
-  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
+  sim::UniqueFd fd = sim::connect_unix(path);
+  if (fd) fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
   return fd;
 }
 
@@ -92,9 +87,12 @@ void ClientRelay::stop() {
 }
 
 void ClientRelay::release_name() {
-  // Our socket leaves the name; the server that ended leaves its second one.
+  // Our socket leaves the name; the server that ended leaves its second one,
+  // and its first when it never had ours: take_over() must find the new
+  // server's socket there, not the old one's.
   if (named_ && rename(path_.c_str(), own_path_.c_str()) == 0) named_ = false;
   unlink(server_path_.c_str());
+  if (is_socket(path_) && !connect_to(path_)) unlink(path_.c_str());
 }
 
 bool ClientRelay::take_over(int watch_fd, std::chrono::milliseconds wait, std::string *error) {

@@ -22,16 +22,6 @@ constexpr size_t max_buffered = 64 * 1024;
 // After the page server has answered, what the client did not take by then.
 constexpr auto flush_deadline = std::chrono::seconds(5);
 
-sim::UniqueFd connect_inner(const std::string &path) {
-  sockaddr_un addr{};
-  if (path.size() >= sizeof addr.sun_path) return {};
-  addr.sun_family = AF_UNIX;
-  memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  sim::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!fd || connect(fd.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0) return {};
-  return fd;
-}
-
 // One side of the relay: what was read from it goes to the other.
 struct Side {
   int fd;
@@ -85,7 +75,7 @@ void linger(int client, std::chrono::steady_clock::time_point until, int stop_fd
 
 void relay_request(sim::UniqueFd client, std::string request, const std::string &inner, int stop_fd) {
   using clock = std::chrono::steady_clock;
-  sim::UniqueFd server = connect_inner(inner);
+  sim::UniqueFd server = sim::connect_unix(inner);
   if (!server)
     return answer_and_close(std::move(client), 503, "Service Unavailable", "the page server is not there");
   Side c{client.get(), {}}, s{server.get(), std::move(request)};

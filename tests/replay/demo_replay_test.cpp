@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -84,6 +85,18 @@ TEST(DemoReplay, EveryFrameAndPacketIsEqualOnTheServer) {
   EXPECT_NE(run.output.find("every frame and packet equal"), std::string::npos) << run.output;
 }
 
+TEST(DemoReplay, TheSimulatorReplaysItToo) {
+  const std::string command = std::string("'") + UISVR_SIM_BINARY + "' --quiet --replay '" + DEMO_RECORDING + "' 2>&1";
+  FILE *p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string output;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, n);
+  const int status = pclose(p);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  EXPECT_NE(output.find("every frame and packet equal"), std::string::npos) << output;
+}
+
 TEST(DemoReplay, TheServerMayBeAnyCommand) {
   const Ran run = replay({DEMO_RECORDING, "--server", "/usr/bin/env", "UISVR_LOG_LEVEL=1", UISVR_BINARY});
   EXPECT_EQ(run.status, 0) << run.output;
@@ -140,6 +153,80 @@ TEST(DemoReplay, APixelChangedInOneFrameFailsAtItsStep) {
   EXPECT_EQ(reds, 9);
   EXPECT_TRUE(fs::exists(out + "/step-" + std::to_string(step) + ".recorded.png"));
   EXPECT_TRUE(fs::exists(out + "/step-" + std::to_string(step) + ".replayed.png"));
+}
+
+// The server itself unchanged, its drawing changed by one pixel of one
+// frame on the way to the panel (pixel_shim.cpp): the replay must stop at
+// the step where the server sent that frame, naming the pixel. The frame's
+// step is found here, in the recording.
+TEST(DemoReplay, AServerThatDrawsOnePixelDifferentlyFailsAtThatFrame) {
+  const rec::Recording r = demo();
+  const std::vector<rec::Step> steps = rec::steps(r);
+  const size_t frame = 40;
+  size_t frames = 0, step = 0;
+  for (size_t s = 0; s < steps.size() && step == 0; ++s)
+    for (size_t i = steps[s].input + 1; i < steps[s].end; ++i)
+      if (r.events[i].kind == rec::Kind::frame && ++frames == frame) step = s + 1;
+  ASSERT_NE(step, 0u);
+  const Ran run = replay({DEMO_RECORDING, "--out", output_dir("replay-shim"), "--server", PIXEL_SHIM,
+                          std::to_string(frame), "80", "64", UISVR_BINARY});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("step " + std::to_string(step) + " ("), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("frame 40 differs: 1 pixel differs, the first at x 80, y 64 from the top"),
+            std::string::npos)
+      << run.output;
+  // Unchanged (frame 0 is never written), the same command replays equal.
+  const Ran same = replay({DEMO_RECORDING, "--server", PIXEL_SHIM, "0", "80", "64", UISVR_BINARY});
+  EXPECT_EQ(same.status, 0) << same.output;
+}
+
+uint32_t be32(const std::string &s, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(s[at + i]);
+  return v;
+}
+
+// The APNG's chunks check, its frames are numbered as the extension of PNG
+// has it, and a reader without animation sees the session's first frame.
+TEST(DemoReplay, TheSessionBecomesAnAnimatedPng) {
+  const std::string path = output_dir("replay-apng") + "/session.png";
+  const Ran run = replay({DEMO_RECORDING, "--apng", path});
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string png = ss.str();
+  ASSERT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  uint32_t frames = 0, controls = 0, next_seq = 0;
+  bool seq_ok = true;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint32_t n = be32(png, at);
+    const std::string type = png.substr(at + 4, 4);
+    ASSERT_EQ(be32(png, at + 8 + n), crc32(0, reinterpret_cast<const Bytef *>(png.data() + at + 4), n + 4)) << type;
+    if (type == "acTL") frames = be32(png, at + 8);
+    if (type == "fcTL") ++controls;
+    if (type == "fcTL" || type == "fdAT") seq_ok = seq_ok && be32(png, at + 8) == next_seq++;
+    at += 12 + n;
+  }
+  EXPECT_TRUE(seq_ok);
+  EXPECT_EQ(frames, controls);
+  EXPECT_GT(frames, 20u);
+  EXPECT_NE(run.output.find(std::to_string(frames) + " pictures"), std::string::npos) << run.output;
+  // The default image: the first frame, twice its size, 8 pixels in.
+  const rec::Recording r = demo();
+  const rec::Event *first = nullptr;
+  for (const rec::Event &e : r.events)
+    if (first == nullptr && e.kind == rec::Kind::frame) first = &e;
+  ASSERT_NE(first, nullptr);
+  const pic::Image want = pic::frame_to_image(r.blobs[first->blob].data(), r.blobs[first->blob].size());
+  pic::Image got;
+  std::string error;
+  ASSERT_TRUE(pic::read_png(path, &got, &error)) << error;
+  int differ = 0;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 160; ++x)
+      differ += got.pixels[static_cast<size_t>(8 + 2 * y + 1) * got.width + 8 + 2 * x + 1] != want.pixels[y * 160 + x];
+  EXPECT_EQ(differ, 0);
 }
 
 TEST(DemoReplay, ABadFileOrAServerThatDoesNotRunHasAStatusOfItsOwn) {

@@ -29,28 +29,48 @@ shows() {
   curl -fsS -o /dev/null -X POST -H 'Content-Type: image/png' --data-binary "@$golden/$1.png" \
     "$UISVR_SIM_URL/frame/wait?timeout=${2:-10000}"
 }
-# Select until the main menu is up: a key that comes before the demo has
-# connected reaches no one (it is recorded all the same).
-menu() {
+# `key` until the panel shows the golden picture: a key that comes before
+# the demo is ready for it (not connected yet, its last screen not drawn
+# yet) does nothing to it (and is recorded all the same).
+until_shows() {
   local i
   for i in $(seq 20); do
-    tap ok
-    if shows "$1" 3000 2>/dev/null; then return 0; fi
+    tap "$1"
+    if shows "$2" 3000 2>/dev/null; then return 0; fi
   done
-  echo "demo_session: no $1" >&2
+  echo "demo_session: no $2" >&2
+  return 1
+}
+frame_count() { curl -fsS -o /dev/null -D - "$UISVR_SIM_URL/panel.raw" | tr -d '\r' | sed -n 's/^X-Frame-Count: //Ip'; }
+# A key, then the demo's frame for it: when that came already, the wait
+# ends at its bound.
+redrawn() {
+  tap "$1"
+  curl -fsS -o /dev/null "$UISVR_SIM_URL/frame/next?after=$(frame_count)&timeout=2000" 2>/dev/null || true
+}
+# Waits (at most 10 s) until the state the page shows holds `text`.
+state_has() {
+  local i
+  for i in $(seq 200); do
+    [[ $(curl -fsS "$UISVR_SIM_URL/state") == *"$1"* ]] && return 0
+    sleep 0.05
+  done
+  echo "demo_session: the state never had $1" >&2
   return 1
 }
 
-menu main_menu
+until_shows ok main_menu
 tap right && shows main_menu_name
 tap ok && shows name_prompt
-tap 5 5 && tap 6 4             # J, then o: a new key commits the J
-tap ok                          # 'I' "Jo": the demo says hello
-tap ok && shows main_menu_name  # any key closes the message
-tap right 2 && tap ok           # PIN, Volume: the volume box
-tap right && tap right          # up, and up again
-tap softright                   # the box closes; the main menu
-tap softright                   # the idle screen
+tap 5 5 && tap 6 4                # J, then o: a new key commits the J
+redrawn ok                        # 'I' "Jo": the demo says hello
+until_shows ok main_menu_name     # any key closes the message
+redrawn right && redrawn right    # PIN, Volume
+tap ok && state_has '"volumeBox":3'  # the volume box
+tap right && state_has '"volumeBox":4'
+tap right && state_has '"volumeBox":5'
+tap softright && state_has '"volumeBox":null'  # the box closes; the main menu
+redrawn softright                 # the idle screen
 post 'clock/advance?ms=30000'   # dim
 post 'clock/advance?ms=30000'   # off
 tap clear                       # a key lights it again
@@ -62,8 +82,7 @@ for i in $(seq 200); do
   sleep 0.05
 done
 [[ $state == *'"boots":2'* ]] || { echo "demo_session: no reboot: $state" >&2; exit 1; }
-frames=$(curl -fsS -o /dev/null -D - "$UISVR_SIM_URL/panel.raw" | tr -d '\r' | sed -n 's/^X-Frame-Count: //Ip')
-curl -fsS -o /dev/null "$UISVR_SIM_URL/frame/next?after=$frames&timeout=10000" 2>/dev/null || true
+curl -fsS -o /dev/null "$UISVR_SIM_URL/frame/next?after=$(frame_count)&timeout=10000" 2>/dev/null || true
 tap softright
 post record/stop
 kill $sim && wait $sim || true
