@@ -199,12 +199,17 @@ const pageRecording = (() => {
     el('v-prev').addEventListener('click', () => show(view.at - 1));
     el('v-next').addEventListener('click', () => show(view.at + 1));
     el('v-last').addEventListener('click', () => show(view.frames.length - 1));
-    dialog.addEventListener('keydown', (e) => {
+    // While the viewer is open, keys are its own, not the terminal's: taken
+    // before app.js's (which listens on the document). A release goes on,
+    // so that a key held before it opened is let go.
+    window.addEventListener('keydown', (e) => {
+      if (!dialog.open) return;
+      e.stopPropagation();
       const to = {PageUp: view.at - 1, PageDown: view.at + 1, Home: 0, End: view.frames.length - 1}[e.key];
       if (to === undefined) return;
       e.preventDefault();
       show(to);
-    });
+    }, true);
   }
 
   function stepItem(s, n) {

@@ -147,8 +147,15 @@ test('a recording made on the page replays with uisvr-replay and steps through i
   await page.click('#v-next');
   assert.equal(await page.evaluate(() => window.uisvrViewer.at), before + 1);
 
-  // A file cut short is refused with its offset, as the replay's reader does.
+  // Keys typed in the viewer are not the terminal's: the 5 reaches no
+  // client, the 6 typed after it is closed does.
+  await page.keyboard.press('5');
   await page.click('#v-close');
+  await page.keyboard.press('6');
+  await page.locator('#log .src-kbd', {hasText: 'press 0x41'}).waitFor({timeout: WAIT});
+  assert.equal(await page.locator('#log .src-kbd', {hasText: 'press 0x42'}).count(), 0);
+
+  // A file cut short is refused with its offset, as the replay's reader does.
   const bytes = fs.readFileSync(file);
   await page.setInputFiles('#recording-file', {name: 'cut.uirec', mimeType: 'application/octet-stream',
                                                buffer: bytes.subarray(0, bytes.length - 3)});
