@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 #include <uisvr/testkit.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -107,6 +110,23 @@ TEST_F(DemoTest, HeldResetWipesTheFlashAndReboots) {
   EXPECT_EQ(term.partition("fla5").at(0), 0);
   EXPECT_EQ(term.syscfg("SIP_LOCAL_PHONE_NUM"), "");
   EXPECT_NE(term.registry("syscfg").find("BOOT_CYCLE_COUNTER="), std::string::npos);
+}
+
+// A session recorded while the test drives it, then played back against the
+// server with no demo running (its bytes come from the recording): what a
+// recording checked into a project's tests does in its CI.
+TEST(DemoRecording, TheRecordedMenuReplaysEqual) {
+  const std::string file = ::testing::TempDir() + "demo-menu-" + std::to_string(getpid()) + ".uirec";
+  {
+    Terminal term;
+    term.start_recording(file);  // before the demo starts: the server starts again
+    term.start_app(DEMO_BINARY);
+    ASSERT_TRUE(term.wait_for_png(golden("idle"), kIdleClock));
+    term.tap("select");
+    ASSERT_TRUE(term.wait_for_png(golden("main_menu")));
+  }  // the terminal's end writes the recording
+  EXPECT_TRUE(uisvr::testkit::replays_equal(file));
+  std::remove(file.c_str());
 }
 
 }  // namespace
