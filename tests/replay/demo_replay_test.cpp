@@ -205,6 +205,29 @@ TEST(DemoReplay, TheServersClockIsCheckedAfterEachStep) {
       << run.output;
 }
 
+// A device reply that failed when the session was recorded fails again in
+// the replay: the recording is edited so that the backlight's switch at the
+// first key failed (EIO). Were it not failed again, the replayed reply (0)
+// would differ from the recorded one.
+TEST(DemoReplay, AFailedDeviceReplyIsPlayedAgain) {
+  rec::Recording r = demo();
+  rec::Event *backlight = nullptr;
+  bool after_key = false;
+  for (rec::Event &e : r.events) {
+    after_key = after_key || e.kind == rec::Kind::key;
+    if (after_key && backlight == nullptr && e.kind == rec::Kind::device && e.device == rec::Device::gpio)
+      backlight = &e;
+  }
+  ASSERT_NE(backlight, nullptr);
+  backlight->result = -1;
+  backlight->err = EIO;
+  const std::string edited = output_dir("replay-failed-reply") + "/edited.uirec";
+  std::string error;
+  ASSERT_TRUE(rec::write_file(edited, r, &error)) << error;
+  const Ran run = replay({edited});
+  EXPECT_EQ(run.status, 0) << run.output;
+}
+
 uint32_t be32(const std::string &s, size_t at) {
   uint32_t v = 0;
   for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(s[at + i]);
