@@ -24,7 +24,10 @@ std::string step_name(size_t n, const rec::Event &in) {
   return "step " + std::to_string(n) + " (" + rec::describe(in) + ", at " + std::to_string(in.clock) + " ms)";
 }
 
-bool deliver(Terminal &t, const rec::Event &in, std::string *error) {
+// Gives the input to the server; after a clock step, *clock is the
+// server's clock (-1 otherwise).
+bool deliver(Terminal &t, const rec::Event &in, std::string *error, int64_t *clock) {
+  *clock = -1;
   switch (in.kind) {
     case rec::Kind::boot:
       return t.boot(error);
@@ -38,7 +41,8 @@ bool deliver(Terminal &t, const rec::Event &in, std::string *error) {
       t.close(in.conn);
       return true;
     case rec::Kind::clock:
-      return t.advance(in.ms, error) >= 0;
+      *clock = t.advance(in.ms, error);
+      return *clock >= 0;
     default:
       *error = "not an input";
       return false;
@@ -91,7 +95,8 @@ Result run(const rec::Recording &recording, const Options &options) {
   }
   std::string fifo_want;
   size_t n = 0;
-  for (const rec::Step &s : rec::steps(recording)) {
+  const std::vector<rec::Step> steps = rec::steps(recording);
+  for (const rec::Step &s : steps) {
     ++n;
     const rec::Event &in = recording.events[s.input];
     const std::vector<rec::Event> want(recording.events.begin() + static_cast<std::ptrdiff_t>(s.input) + 1,
@@ -101,8 +106,14 @@ Result run(const rec::Recording &recording, const Options &options) {
       if ((e.kind == rec::Kind::frame || e.kind == rec::Kind::device) && e.result != default_result(e))
         t->fail_next(e.device, e.op, e.request, e.result, e.err);
     std::string error;
-    if (!deliver(*t, in, &error) || !t->settle(&error))
+    int64_t clock = -1;
+    if (!deliver(*t, in, &error, &clock) || !t->settle(&error))
       return fail(cannot_run, step_name(n, in) + ": " + error + "\n" + t->server_log(), result);
+    // The clock the recording has from here on is the server's answer then.
+    const int64_t want_clock = n < steps.size() ? recording.events[steps[n].input].clock : -1;
+    if (clock >= 0 && want_clock >= 0 && clock != want_clock)
+      return fail(differs, step_name(n, in) + ": the server's clock is at " + std::to_string(clock) +
+                               " ms, the recording's at " + std::to_string(want_clock) + " ms", result);
     result.steps = n;
     const Difference d = compare_step(recording, want, t->take_outputs(), &result.frames, &result.packets);
     add_fifo(want, &fifo_want);

@@ -1,5 +1,6 @@
-// Recording a Terminal's session (docs/recording.md) with the simulator's
-// recorder and client relay (sim/simulator/recorder.h, client_relay.h): each
+// Recording a Terminal's session (docs/recording.md) with the recorder
+// (recording/recorder.h) and the simulator's client relay
+// (sim/simulator/client_relay.h): each
 // key and clock step of the test and each connection, send and close of
 // the application is an input taken in a turn of its own and settled by
 // round trips of the clock, so that a replay can give them to a server in
@@ -54,7 +55,7 @@ bool write_bytes(const std::string &path, const std::string &bytes) {
 }  // namespace
 
 void Terminal::Impl::make_recorder() {
-  simulator::Recorder::Hooks hooks;
+  rec::Recorder::Hooks hooks;
   hooks.advance = [this](int64_t ms, std::string *error) -> int64_t {
     const int64_t now = clock->request(ms, options.timeout);
     if (now >= 0) return now;
@@ -65,7 +66,7 @@ void Terminal::Impl::make_recorder() {
     if (relay) relay->drain();
   };
   hooks.fifo = [this] { return fifo_taken(); };
-  recorder = std::make_unique<simulator::Recorder>(std::move(hooks));
+  recorder = std::make_unique<rec::Recorder>(std::move(hooks));
 }
 
 std::string Terminal::Impl::fifo_taken() {

@@ -7,10 +7,10 @@
 
 #include <uisvr/testkit.h>
 
+#include "recording/recorder.h"
 #include "sim/device_root.h"
 #include "sim/event_waiter.h"
 #include "sim/simulator/client_relay.h"
-#include "sim/simulator/recorder.h"
 #include "testkit/child.h"
 #include "testkit/clock_link.h"
 #include "testkit/output_log.h"
@@ -51,7 +51,7 @@ struct Terminal::Impl {
   sim::EventWaiter changes;  // woken by the devices' observers; outlives them
   // Takes every input in a turn of its own and, while a recording runs,
   // keeps the session; the devices report to it, so it outlives them.
-  std::unique_ptr<simulator::Recorder> recorder;
+  std::unique_ptr<rec::Recorder> recorder;
   std::string recording_path;  // where the running recording goes
   RootFolder folder;
   std::unique_ptr<sim::DeviceRoot> root;  // the hardware, in `folder`

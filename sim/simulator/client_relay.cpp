@@ -56,7 +56,7 @@ int watch_folder_of(const std::string &path) {
   return fd;
 }
 
-ClientRelay::ClientRelay(Recorder &recorder, std::string path)
+ClientRelay::ClientRelay(rec::Recorder &recorder, std::string path)
     : recorder_(recorder), path_(path), server_path_(path + ".server"), own_path_(path + ".relay") {}
 
 ClientRelay::~ClientRelay() { stop(); }

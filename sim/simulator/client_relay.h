@@ -6,7 +6,7 @@
 // missing. Each client's connection is carried to a connection of its own
 // to the server; the bytes each way are inputs and outputs of the recording.
 //
-// A client's connect, bytes and close are each one input (Recorder::input);
+// A client's connect, bytes and close are each one input (rec::Recorder::input);
 // what the server sends is read within the turn (drain()), so that it is
 // recorded in the step that caused it, and written on to the client by the
 // relay's thread. Before a server starts again, release_name() moves the
@@ -21,7 +21,7 @@
 #include <string>
 #include <thread>
 
-#include "sim/simulator/recorder.h"
+#include "recording/recorder.h"
 #include "sim/socket_util.h"
 
 namespace simulator {
@@ -29,7 +29,7 @@ namespace simulator {
 class ClientRelay {
  public:
   // `path`: the server's socket, ROOT/tmp/uisvr.0.
-  ClientRelay(Recorder &recorder, std::string path);
+  ClientRelay(rec::Recorder &recorder, std::string path);
   ~ClientRelay();  // stop()
   ClientRelay(const ClientRelay &) = delete;
   ClientRelay &operator=(const ClientRelay &) = delete;
@@ -60,7 +60,7 @@ class ClientRelay {
   void send_to_server(Pair &p, const char *data, size_t n);
   bool drain_pair(Pair &p);
 
-  Recorder &recorder_;
+  rec::Recorder &recorder_;
   const std::string path_, server_path_, own_path_;
   sim::UniqueFd listen_fd_;
   sim::UniqueFd wake_fd_;

@@ -32,13 +32,13 @@ std::string today() {
 
 RecordSession::RecordSession(sim::DeviceRoot &root, EventHub &hub, std::string file, bool start_now)
     : root_(root), hub_(hub), file_(std::move(file)), start_wanted_(start_now) {
-  Recorder::Hooks hooks;
+  rec::Recorder::Hooks hooks;
   hooks.advance = [this](int64_t ms, std::string *error) { return advance_ ? advance_(ms, error) : -1; };
   hooks.drain = [this] {
     if (relay_) relay_->drain();
   };
   hooks.fifo = [this] { return fifo_taken(); };
-  recorder_ = std::make_unique<Recorder>(std::move(hooks));
+  recorder_ = std::make_unique<rec::Recorder>(std::move(hooks));
   fifo_probe_.reset(open(root_.file("/tmp/svcctl").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
 }
 

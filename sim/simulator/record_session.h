@@ -21,7 +21,7 @@
 #include "sim/device_root.h"
 #include "sim/simulator/client_relay.h"
 #include "sim/simulator/event_hub.h"
-#include "sim/simulator/recorder.h"
+#include "recording/recorder.h"
 #include "sim/simulator/web_server.h"
 
 namespace simulator {
@@ -58,7 +58,7 @@ class RecordSession {
   const std::string file_;
   std::function<int64_t(int64_t, std::string *)> advance_;  // the clock, unrecorded
   std::function<void()> restart_;                          // asks the simulator for a restart
-  std::unique_ptr<Recorder> recorder_;
+  std::unique_ptr<rec::Recorder> recorder_;
   std::unique_ptr<ClientRelay> relay_;
   sim::UniqueFd fifo_probe_;  // a read end of the FIFO of our own: never read, only measured
 

@@ -180,6 +180,54 @@ TEST(DemoReplay, AServerThatDrawsOnePixelDifferentlyFailsAtThatFrame) {
   EXPECT_EQ(same.status, 0) << same.output;
 }
 
+// A recording whose clock says 5 ms more after the dim step than the
+// server's clock does fails at that step.
+TEST(DemoReplay, TheServersClockIsCheckedAfterEachStep) {
+  rec::Recording r = demo();
+  const std::vector<rec::Step> steps = rec::steps(r);
+  size_t step = 0;
+  for (size_t s = 0; s + 1 < steps.size() && step == 0; ++s)
+    if (r.events[steps[s].input].kind == rec::Kind::clock) step = s + 1;
+  ASSERT_NE(step, 0u);
+  rec::Event &next = r.events[steps[step].input];
+  const int64_t clock = next.clock;
+  next.clock += 5;
+  const std::string edited = output_dir("replay-clock") + "/edited.uirec";
+  std::string error;
+  ASSERT_TRUE(rec::write_file(edited, r, &error)) << error;
+  const Ran run = replay({edited});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("step " + std::to_string(step) + " (the clock moves on 30000 ms"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("the server's clock is at " + std::to_string(clock) + " ms, the recording's at " +
+                            std::to_string(clock + 5) + " ms"),
+            std::string::npos)
+      << run.output;
+}
+
+// A device reply that failed when the session was recorded fails again in
+// the replay: the recording is edited so that the backlight's switch at the
+// first key failed (EIO). Were it not failed again, the replayed reply (0)
+// would differ from the recorded one.
+TEST(DemoReplay, AFailedDeviceReplyIsPlayedAgain) {
+  rec::Recording r = demo();
+  rec::Event *backlight = nullptr;
+  bool after_key = false;
+  for (rec::Event &e : r.events) {
+    after_key = after_key || e.kind == rec::Kind::key;
+    if (after_key && backlight == nullptr && e.kind == rec::Kind::device && e.device == rec::Device::gpio)
+      backlight = &e;
+  }
+  ASSERT_NE(backlight, nullptr);
+  backlight->result = -1;
+  backlight->err = EIO;
+  const std::string edited = output_dir("replay-failed-reply") + "/edited.uirec";
+  std::string error;
+  ASSERT_TRUE(rec::write_file(edited, r, &error)) << error;
+  const Ran run = replay({edited});
+  EXPECT_EQ(run.status, 0) << run.output;
+}
+
 uint32_t be32(const std::string &s, size_t at) {
   uint32_t v = 0;
   for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(s[at + i]);

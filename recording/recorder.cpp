@@ -1,4 +1,4 @@
-#include "sim/simulator/recorder.h"
+#include "recording/recorder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -6,7 +6,7 @@
 
 #include "sim/virtual_panel.h"
 
-namespace simulator {
+namespace rec {
 
 namespace {
 
@@ -27,8 +27,8 @@ constexpr int max_round_trips = 10000;
 }  // namespace
 
 void Recorder::begin(const std::string &root, std::vector<std::pair<std::string, std::string>> meta) {
-  rec::Recording r;
-  rec::BlobTable blobs;
+  Recording r;
+  BlobTable blobs;
   r.meta = std::move(meta);
   for (const char *path : start_files) {
     std::ifstream in(fs::path(root) / path, std::ios::binary);
@@ -60,7 +60,7 @@ size_t Recorder::steps() const {
 std::string Recorder::end() {
   std::lock_guard lock(mu_);
   recording_ = false;
-  const std::string bytes = rec::encode(rec_);
+  const std::string bytes = encode(rec_);
   rec_ = {};
   blobs_ = {};
   return bytes;
@@ -68,10 +68,10 @@ std::string Recorder::end() {
 
 std::string Recorder::snapshot() const {
   std::lock_guard lock(mu_);
-  return rec::encode(rec_);
+  return encode(rec_);
 }
 
-void Recorder::input(rec::Event e, const std::function<void()> &deliver) {
+void Recorder::input(Event e, const std::function<void()> &deliver) {
   bool recording;
   {
     // Not held while delivering: the devices report to the recorder while
@@ -103,7 +103,7 @@ size_t Recorder::outputs() const {
   return outputs_;
 }
 
-void Recorder::output(rec::Event e) {
+void Recorder::output(Event e) {
   std::lock_guard lock(mu_);
   if (!recording_ || rec_.events.empty()) return;
   e.clock = now_;
@@ -111,36 +111,36 @@ void Recorder::output(rec::Event e) {
   ++outputs_;
 }
 
-void Recorder::device(rec::Device device, const sim::Request &req, const vdev_reply &reply) {
-  rec::Event e;
+void Recorder::device(Device device, const sim::Request &req, const vdev_reply &reply) {
+  Event e;
   e.device = device;
   e.op = req.op;
   e.request = req.request;
   e.result = reply.result;
   e.err = reply.err;
-  if (device == rec::Device::panel && req.op == VDEV_OP_WRITE && req.payload.size() == sim::panel_frame_bytes) {
-    e.kind = rec::Kind::frame;
+  if (device == Device::panel && req.op == VDEV_OP_WRITE && req.payload.size() == sim::panel_frame_bytes) {
+    e.kind = Kind::frame;
     std::lock_guard lock(mu_);
     if (!recording_) return;
     e.blob = blobs_.add(rec_, req.payload);
   } else {
-    e.kind = rec::Kind::device;
+    e.kind = Kind::device;
     e.bytes = req.payload;
   }
   output(std::move(e));
 }
 
 void Recorder::packet(uint32_t conn, const char *bytes, size_t n) {
-  rec::Event e;
-  e.kind = rec::Kind::packet;
+  Event e;
+  e.kind = Kind::packet;
   e.conn = conn;
   e.bytes.assign(bytes, bytes + n);
   output(std::move(e));
 }
 
 void Recorder::hangup(uint32_t conn) {
-  rec::Event e;
-  e.kind = rec::Kind::hangup;
+  Event e;
+  e.kind = Kind::hangup;
   e.conn = conn;
   output(std::move(e));
 }
@@ -156,8 +156,8 @@ void Recorder::settle() {
       const std::string fifo = hooks_.fifo();
       std::lock_guard lock(mu_);
       if (fifo.size() > fifo_seen_ && recording_) {
-        rec::Event e;
-        e.kind = rec::Kind::fifo;
+        Event e;
+        e.kind = Kind::fifo;
         e.clock = now_;
         e.bytes.assign(fifo.begin() + static_cast<std::ptrdiff_t>(fifo_seen_), fifo.end());
         rec_.events.push_back(std::move(e));
@@ -169,4 +169,4 @@ void Recorder::settle() {
   }
 }
 
-}  // namespace simulator
+}  // namespace rec

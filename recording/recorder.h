@@ -1,8 +1,10 @@
-// The simulator's recording of a session (docs/recording.md): the turn that
-// every input of the server takes while recording, so that inputs that come
-// by different doors (keys and the clock from the page's workers, clients
-// from the relay) reach the server one at a time, each only once the server
-// has finished with the one before; and the events, in that order.
+// The recording of a session as it happens (docs/recording.md), for the
+// simulator (sim/simulator/record_session.h) and whatever else drives a
+// server binary on the manual clock: the turn that every input of the
+// server takes while recording, so that inputs that come by different doors
+// (keys and the clock from the page's workers, clients from the relay)
+// reach the server one at a time, each only once the server has finished
+// with the one before; and the events, in that order.
 //
 // An input is delivered, then settled: the clock socket is asked to move on
 // 0 ms, again and again, until a round trip brings no new output (and at
@@ -26,7 +28,7 @@
 #include "recording/recording.h"
 #include "sim/virtual_device.h"
 
-namespace simulator {
+namespace rec {
 
 class Recorder {
  public:
@@ -62,14 +64,14 @@ class Recorder {
 
   // Within a turn: records the input `e` (its clock set here), runs
   // `deliver`, then settles. Without a recording only `deliver` runs.
-  void input(rec::Event e, const std::function<void()> &deliver);
+  void input(Event e, const std::function<void()> &deliver);
   // Within a turn, after a boot input: the server's clock starts again at 0.
   void clock_restarted();
   // Within a turn: the clock's answer after a clock input.
   void clock_now(int64_t ms);
 
   // Outputs, from any thread.
-  void device(rec::Device device, const sim::Request &req, const vdev_reply &reply);
+  void device(Device device, const sim::Request &req, const vdev_reply &reply);
   void packet(uint32_t conn, const char *bytes, size_t n);
   void hangup(uint32_t conn);
 
@@ -77,7 +79,7 @@ class Recorder {
 
  private:
   void settle();
-  void output(rec::Event e);
+  void output(Event e);
   size_t outputs() const;
 
   Hooks hooks_;
@@ -85,12 +87,12 @@ class Recorder {
 
   mutable std::mutex mu_;  // guards the members below
   bool recording_ = false;
-  rec::Recording rec_;
-  rec::BlobTable blobs_;
+  Recording rec_;
+  BlobTable blobs_;
   int64_t now_ = 0;          // the server's clock, as last answered
   size_t outputs_ = 0;       // outputs recorded so far
   size_t steps_ = 0;
   size_t fifo_seen_ = 0;     // bytes of the FIFO's reading already recorded
 };
 
-}  // namespace simulator
+}  // namespace rec
