@@ -15,7 +15,7 @@ bool ends(std::string_view text, std::string_view suffix) {
 
 bool has(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-bool has_word_ignoring_case(std::string_view text, std::string_view word) {
+bool has_ignoring_case(std::string_view text, std::string_view word) {
   auto same = [](char a, char b) {
     return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
   };
@@ -45,7 +45,7 @@ bool is_trace(std::string_view line) {
 // registry, a setting it refused.
 bool is_failure(std::string_view line) {
   for (std::string_view word : {"fail", "error"})
-    if (has_word_ignoring_case(line, word)) return true;
+    if (has_ignoring_case(line, word)) return true;
   for (std::string_view part : {"cannot ", "not a FIFO", "no memory", "out of memory", "damaged", "overflow",
                                 "bad length", "bad buffer size", "no data named", "no reply within",
                                 "closed by the device", "is not a factor"})
