@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "display/bmp.h"
+#include "display/box_cache.h"
 #include "display/markup.h"
+#include "display/screen_memo.h"
 #include "display/title.h"
 #include "display/window.h"
 
@@ -51,11 +53,9 @@ void ac_windows_init() {
 
 void show_vol_icon(int level) {
   unsigned char bars_on = static_cast<unsigned char>(level);
+  if (copy_kept_box(vol_window, bars_on)) return;
   show_window(vol_window);
-  // Five bars of 12 x 16 pixels, bottom row 49, as windows of their colours
-  // would show: a row of each colour is made once and copied into the bars'
-  // rows.
-  constexpr int BAR_WIDTH = 12, BAR_HEIGHT = 16, BAR_TOP = 49 + BAR_HEIGHT - 1;
+  constexpr int BAR_WIDTH = 12, BAR_HEIGHT = 16, BAR_TOP = 49 + BAR_HEIGHT - 1;  // five bars, bottom row 49
   uint8_t on[3 * BAR_WIDTH], off[3 * BAR_WIDTH];
   for (int k = 0; k < BAR_WIDTH; ++k) {
     colour_to_panel(on + 3 * k, VOL_ON);
@@ -64,17 +64,18 @@ void show_vol_icon(int level) {
   uint8_t *row = fb_row(BAR_TOP);
   for (int r = 0; r < BAR_HEIGHT; ++r, row += 3 * SCREEN_WIDTH)
     for (int i = 1; i <= 5; ++i) memcpy(row + 3 * (46 + 14 * (i - 1)), i <= bars_on ? on : off, sizeof(on));
+  keep_box(vol_window, bars_on);
 }
 
 void oled_refresh(uisvr_ctx *ctx) {
   uiconn_rec *conn = ctx->fg_conn;
-  if (conn != nullptr) show_string(conn->text, conn->input, mode_is_full_screen(conn->mode) ? 1 : 0);
-  if (show_vol_state >= 0) {
-    log_text(STDERR_FILENO, "oled_refresh(): show vol icon\n");
-    show_vol_icon(show_vol_state & 0xff);
-  }
+  bool input_only = conn != nullptr && redraw_only_input(conn);
+  if (conn != nullptr && !input_only) show_string(conn->text, conn->input, mode_is_full_screen(conn->mode) ? 1 : 0);
+  if (show_vol_state >= 0) log_text(STDERR_FILENO, "oled_refresh(): show vol icon\n");
+  if (show_vol_state >= 0) show_vol_icon(show_vol_state & 0xff);
   SYNC_FB_TRACE("ac_window", "oled_refresh");
   sync_fb();
+  remember_screen(conn);
 }
 
 void uisvr_update_screen(uisvr_ctx *ctx) { oled_refresh(ctx); }

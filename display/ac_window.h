@@ -31,3 +31,8 @@ void oled_refresh(uisvr_ctx *ctx);
 
 // The redraw that the rest of the server asks for.
 void uisvr_update_screen(uisvr_ctx *ctx);
+
+// The redraw after a key that changed only the foreground connection's input
+// line: the line alone when the screen is otherwise as the last refresh drew
+// it, else a full refresh; the same frame either way.
+void uisvr_update_input(uisvr_ctx *ctx);

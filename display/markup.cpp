@@ -14,6 +14,15 @@
 namespace {
 
 int notify_height = 0;          // height of the notification band drawn last
+// The input line that show_string drew last: its entry in line_disp (-1:
+// none), the length of the line's own text before the input, and the form
+// of the display area.
+struct drawn_input {
+  int index = -1;
+  int own_length;
+  int full_screen;
+};
+drawn_input drawn{};
 // The three lists, in memory taken when the process starts and kept for its
 // life; with none to take, nothing is parsed or drawn.
 struct line_store {
@@ -108,6 +117,22 @@ const font_info *font_for_length(int length) {
   return font;
 }
 
+// Appends `input` to the display line `index`, behind its first `have`
+// characters, cut where the line is full.
+void set_input(int index, size_t have, const char *input) {
+  text_line &line = line_disp[index];
+  size_t add = std::min(strlen(input), static_cast<size_t>(LINE_MAX_CHARS) - have);
+  memcpy(line.text + have, input, add);
+  line.text[have + add] = '\0';
+  line.length = static_cast<int32_t>(have + add);
+}
+
+// The display area of the form `full_screen`, above the band.
+bool make_disp_area(window *area, int full_screen) {
+  int height = (full_screen != 0 ? SCREEN_HEIGHT : TITLE_BOTTOM) - notify_height;
+  return make_area(area, 0, notify_height, SCREEN_WIDTH, height, COLOUR_NONE, BLACK, "disp");
+}
+
 }  // namespace
 
 int get_notify_height() { return notify_height; }
@@ -121,6 +146,7 @@ const text_line *get_line_disp() { return line_disp; }
 const text_line *get_menu_line() { return menu_line; }
 
 void show_string(const char *text, const char *input, int full_screen) {
+  drawn.index = -1;
   if (store.lists == nullptr) return;
   clear_lines(line_disp);
   clear_lines(line_notify);
@@ -131,15 +157,28 @@ void show_string(const char *text, const char *input, int full_screen) {
   if (line_notify[0].length > 0) draw_notify_window();
   if (line_disp[0].length == 0) return;
   if (input != nullptr && input_index > 0) {
-    // Appended behind the line's text, cut where the line is full.
-    text_line &line = line_disp[input_index];
-    size_t have = strlen(line.text);
-    size_t add = std::min(strlen(input), static_cast<size_t>(LINE_MAX_CHARS) - have);
-    memcpy(line.text + have, input, add);
-    line.text[have + add] = '\0';
-    line.length = static_cast<int32_t>(have + add);
+    int have = static_cast<int>(strlen(line_disp[input_index].text));
+    set_input(input_index, have, input);
+    drawn = drawn_input{input_index, have, full_screen};
   }
   draw_disp_window(full_screen);
+}
+
+bool redraw_input_line(const char *input, int full_screen) {
+  if (drawn.index < 0 || drawn.full_screen != full_screen || input == nullptr) return false;
+  text_line &line = line_disp[drawn.index];
+  const font_info *font = line.font;
+  text_line before = line;
+  set_input(drawn.index, drawn.own_length, input);
+  // Another font, or an empty line that ends the list, lays the screen out
+  // anew.
+  window disp_window;
+  if (line.length == 0 || font_for_length(line.length) != font || !make_disp_area(&disp_window, full_screen) ||
+      !draw_line_again(line_disp, &disp_window, drawn.index)) {
+    line = before;
+    return false;
+  }
+  return true;
 }
 
 void draw_notify_window() {
@@ -157,9 +196,8 @@ void draw_disp_window(int full_screen) {
   if (full_screen == 0) uisvr_load_title();
   int n = line_list_length(line_disp);
   for (int k = 0; k < n; ++k) line_disp[k].font = font_for_length(line_disp[k].length);
-  int height = (full_screen != 0 ? SCREEN_HEIGHT : TITLE_BOTTOM) - notify_height;
   window disp_window;
-  if (!make_area(&disp_window, 0, notify_height, SCREEN_WIDTH, height, COLOUR_NONE, BLACK, "disp")) return;
+  if (!make_disp_area(&disp_window, full_screen)) return;
   draw_lines(line_disp, &disp_window);
 }
 

@@ -28,6 +28,14 @@ const text_line *get_menu_line();
 // not send the frame.
 void show_string(const char *text, const char *input, int full_screen);
 
+// Draws the input line of the screen that show_string drew last again, with
+// `input` in place of the input it had, over the frame as that screen left
+// it; the same frame bytes as show_string with the new input. False, with
+// nothing drawn and the lists as they were, when the line cannot be drawn
+// alone: show_string drew no input line, the form differs, or the line's
+// font or the list's length would change.
+bool redraw_input_line(const char *input, int full_screen);
+
 // Draws line_notify as the band at the bottom.
 void draw_notify_window();
 

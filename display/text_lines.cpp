@@ -20,134 +20,95 @@ const uint8_t *source_pixel(const window *source, int x, int y) {
   return source->pixels + 3 * (static_cast<size_t>(row) * source->width + column);
 }
 
-// The ink of one glyph row of width W, its leftmost pixel in bit 15 of
-// `bits`, into the frame-buffer row at `p`: red and green as one 16-bit
-// store, blue after them.
-template <int W>
-inline void ink_row(uint8_t *p, unsigned bits, uint16_t rg, uint8_t b) {
-#pragma GCC unroll 16
-  for (int j = 0; j < W; ++j)
-    if (bits & (0x8000u >> j)) {
-      memcpy(p + 3 * j, &rg, 2);
-      p[3 * j + 2] = b;
-    }
-}
-
-// The set bits of a glyph of width W, `height` rows, into the frame buffer
-// from its top row at `row`. A row per loop turn: four per turn saved under
-// 2 % of a text screen's instructions and cost 4 kB of the ARM server.
-template <int W>
-void ink_glyph(const unsigned char *glyph, int height, uint8_t *row, uint16_t rg, uint8_t b) {
-  constexpr int BYTES = (W + 7) / 8;
-#pragma GCC unroll 1
-  for (int i = 0; i < height; ++i, glyph += BYTES, row += ROW_BYTES) {
-    unsigned bits = static_cast<unsigned>(glyph[0]) << 8;
-    if constexpr (BYTES > 1) bits |= glyph[1];
-    ink_row<W>(row, bits, rg, b);
-  }
-}
-
-// Any other width up to 16: a set bit at a time.
-void ink_glyph_any(const unsigned char *glyph, const font_info *font, int first, int end, uint8_t *row, uint16_t rg,
-                   uint8_t b) {
-  const int bytes_per_row = (font->width + 7) / 8;
-  const unsigned mask = 0xffffu << (16 - font->width);
-  for (int i = first; i < end; ++i, glyph += bytes_per_row, row += ROW_BYTES) {
-    unsigned bits = static_cast<unsigned>(glyph[0]) << 8;
-    if (bytes_per_row > 1) bits |= glyph[1];
-    for (bits &= mask; bits != 0; bits &= bits - 1) {
-      uint8_t *q = row + 3 * (15 - __builtin_ctz(bits));
-      memcpy(q, &rg, 2);
-      q[2] = b;
-    }
-  }
-}
-
-// For each glyph of a font, its first row with ink and the row after its
-// last (0 and 0 for a glyph without ink, such as the space), found on first
-// use: the ink is drawn from those rows only.
-struct glyph_span {
-  uint8_t first, end;
-};
-
-struct ink_rows {
-  const font_info *font;
-  glyph_span *rows;  // 256 entries (owned)
-};
-
+// For each font, the ink of every glyph as the offsets of its set pixels in
+// the frame from the cell's top-left pixel, found on first use: a glyph is
+// drawn as a store at each offset, with no test of the bits that are clear.
 // The tables live as long as the process, with no destructor: a static
 // object's destructor is registered through the C++ library on ARM.
-struct ink_rows_tables {
-  ink_rows fonts[3] = {};
+struct glyph_ink {
+  const font_info *font;
+  uint32_t *first;    // 257 entries: glyph c's offsets run from first[c] to first[c + 1]
+  uint16_t *offsets;  // into the same block as `first`
 };
 
-ink_rows_tables ink_tables;
+struct glyph_ink_tables {
+  glyph_ink fonts[3] = {};
+};
 
-void find_ink_rows(const font_info *font, glyph_span *rows) {
+glyph_ink_tables ink_tables;
+
+bool make_glyph_ink(const font_info *font, glyph_ink *ink) {
+  size_t count = 0;
+  for (int c = 0; c < 256; ++c)
+    for (int i = 0; i < font->height; ++i)
+      for (int j = 0; j < font->width; ++j) count += glyph_bit(font, static_cast<unsigned char>(c), i, j) ? 1 : 0;
+  auto *block = static_cast<uint32_t *>(malloc(257 * sizeof(uint32_t) + count * sizeof(uint16_t)));
+  if (block == nullptr) return false;
+  ink->first = block;
+  ink->offsets = reinterpret_cast<uint16_t *>(block + 257);
+  uint32_t n = 0;
   for (int c = 0; c < 256; ++c) {
-    int first = -1, last = -1;
+    ink->first[c] = n;
     for (int i = 0; i < font->height; ++i)
       for (int j = 0; j < font->width; ++j)
-        if (glyph_bit(font, static_cast<unsigned char>(c), i, j)) {
-          if (first < 0) first = i;
-          last = i;
-        }
-    rows[c].first = static_cast<uint8_t>(first < 0 ? 0 : first);
-    rows[c].end = static_cast<uint8_t>(first < 0 ? 0 : last + 1);
+        if (glyph_bit(font, static_cast<unsigned char>(c), i, j)) ink->offsets[n++] = static_cast<uint16_t>(ROW_BYTES * i + 3 * j);
+  }
+  ink->first[256] = n;
+  ink->font = font;
+  return true;
+}
+
+// The ink table of `font`, or null (a cell's offsets would not fit 16 bits,
+// or no memory): its glyphs are then drawn a bit at a time.
+const glyph_ink *glyph_ink_of(const font_info *font) {
+  static const glyph_ink *last = nullptr;  // the table looked up last
+  if (last != nullptr && last->font == font) return last;
+  if (font->width > 16 || static_cast<size_t>(font->height) * ROW_BYTES > 65536) return nullptr;
+  for (glyph_ink &t : ink_tables.fonts) {
+    if (t.font != font) {
+      if (t.font != nullptr) continue;
+      if (!make_glyph_ink(font, &t)) return nullptr;
+    }
+    last = &t;
+    return last;
+  }
+  return nullptr;
+}
+
+// The ink of glyph `c` into the frame with the cell's top-left pixel at `top`.
+inline void ink_glyph(const glyph_ink *ink, unsigned char c, uint8_t *top, uint16_t rg, uint8_t b) {
+  const uint16_t *at = ink->offsets + ink->first[c];
+  const uint16_t *end = ink->offsets + ink->first[c + 1];
+  for (; at < end; ++at) {
+    uint8_t *q = top + *at;
+    memcpy(q, &rg, 2);
+    q[2] = b;
   }
 }
 
-// The rows of `font`'s glyphs that hold ink, or null: every row is drawn.
-const glyph_span *glyph_ink_rows(const font_info *font) {
-  static const font_info *last_font = nullptr;  // the font looked up last, and its table
-  static const glyph_span *last_rows = nullptr;
-  if (font == last_font) return last_rows;
-  if (font->height > 255) return nullptr;
-  for (ink_rows &t : ink_tables.fonts) {
-    if (t.font != font) {
-      if (t.font != nullptr) continue;
-      t.rows = static_cast<glyph_span *>(malloc(256 * sizeof(glyph_span)));
-      if (t.rows == nullptr) return nullptr;
-      find_ink_rows(font, t.rows);
-      t.font = font;
-    }
-    last_font = font;
-    last_rows = t.rows;
-    return t.rows;
-  }
-  return nullptr;
+// A glyph's ink a set bit at a time, for a font without a table.
+void ink_glyph_bits(unsigned char c, const font_info *font, uint8_t *top, uint16_t rg, uint8_t b) {
+  for (int i = 0; i < font->height; ++i)
+    for (int j = 0; j < font->width; ++j)
+      if (glyph_bit(font, c, i, j)) {
+        uint8_t *q = top + ROW_BYTES * i + 3 * j;
+        memcpy(q, &rg, 2);
+        q[2] = b;
+      }
 }
 
 // Draws only the set bits of one character, for a cell on the screen over
 // pixels that already hold its background.
 void draw_glyph_ink(unsigned char c, int x, int bottom, const font_info *font, colour foreground) {
-  int first = 0, end = font->height;
-  if (const glyph_span *rows = glyph_ink_rows(font)) {
-    first = rows[c].first;
-    end = rows[c].end;
-    if (first >= end) return;
-  }
   uint8_t ink[3];
   colour_to_panel(ink, foreground);
   uint16_t rg;
   memcpy(&rg, ink, 2);
-  const int bytes_per_row = (font->width + 7) / 8;
-  const unsigned char *glyph = font->bitmap + (static_cast<size_t>(c) * font->height + first) * bytes_per_row;
-  uint8_t *top = fb_row(bottom + font->height - 1 - first) + 3 * x;
-  switch (font->width) {
-    case 6:
-      ink_glyph<6>(glyph, end - first, top, rg, ink[2]);
-      break;
-    case 8:
-      ink_glyph<8>(glyph, end - first, top, rg, ink[2]);
-      break;
-    case 12:
-      ink_glyph<12>(glyph, end - first, top, rg, ink[2]);
-      break;
-    default:
-      ink_glyph_any(glyph, font, first, end, top, rg, ink[2]);
-      break;
-  }
+  uint8_t *top = fb_row(bottom + font->height - 1) + 3 * x;
+  if (const glyph_ink *table = glyph_ink_of(font))
+    ink_glyph(table, c, top, rg, ink[2]);
+  else
+    ink_glyph_bits(c, font, top, rg, ink[2]);
 }
 
 // Whether a cell at (x, bottom) of `font` lies wholly on the screen.
@@ -221,72 +182,38 @@ struct line_cells {
   ink_span span;
 };
 
-// A line of a font W pixels wide whose ink rows are known: the cells over
-// their cleared background as ink from their inked rows, the rest whole.
-template <int W>
-void draw_cells(const line_cells &lc, const glyph_span *rows) {
-  constexpr int BYTES = (W + 7) / 8;
+// A line's cells: those over their cleared background as ink alone, the
+// rest whole.
+void draw_line(const line_cells &lc) {
   const font_info *font = lc.line->font;
+  const glyph_ink *table = lc.span.from < lc.span.to ? glyph_ink_of(font) : nullptr;
   uint8_t ink[3];
   colour_to_panel(ink, lc.foreground);
   uint16_t rg;
   memcpy(&rg, ink, 2);
-  uint8_t *top = lc.span.from < lc.span.to ? fb_row(lc.bottom + font->height - 1) : nullptr;
+  uint8_t *top = table != nullptr ? fb_row(lc.bottom + font->height - 1) : nullptr;
   // Held in locals: the stores into the frame could alias the records.
   const char *text = lc.line->text;
-  const int length = lc.line->length, from = lc.span.from, to = lc.span.to;
-  const unsigned char *bitmap = font->bitmap;
-  const size_t height = static_cast<size_t>(font->height);
+  const int length = lc.line->length, from = lc.span.from, to = lc.span.to, width = font->width;
   int x = lc.x;
-  for (int c = 0; c < length && text[c] != '\0'; ++c, x += W) {
+  for (int c = 0; c < length && text[c] != '\0'; ++c, x += width) {
     auto ch = static_cast<unsigned char>(text[c]);
-    if (x < from || x + W > to) {
+    if (x < from || x + width > to)
       draw_glyph(ch, x, lc.bottom, font, lc.foreground, lc.background, lc.source);
-      continue;
-    }
-    const glyph_span g = rows[ch];
-    if (g.first >= g.end) continue;
-    const unsigned char *glyph = bitmap + (ch * height + g.first) * BYTES;
-    ink_glyph<W>(glyph, g.end - g.first, top + 3 * x + ROW_BYTES * g.first, rg, ink[2]);
-  }
-}
-
-// Any other line: a cell at a time.
-void draw_cells_any(const line_cells &lc) {
-  const font_info *font = lc.line->font;
-  int x = lc.x;
-  for (int c = 0; c < lc.line->length && lc.line->text[c] != '\0'; ++c, x += font->width) {
-    auto ch = static_cast<unsigned char>(lc.line->text[c]);
-    if (x >= lc.span.from && x + font->width <= lc.span.to)
-      draw_glyph_ink(ch, x, lc.bottom, font, lc.foreground);
+    else if (table != nullptr)
+      ink_glyph(table, ch, top + 3 * x, rg, ink[2]);
     else
-      draw_glyph(ch, x, lc.bottom, font, lc.foreground, lc.background, lc.source);
+      draw_glyph_ink(ch, x, lc.bottom, font, lc.foreground);
   }
 }
 
-void draw_line(const line_cells &lc) {
-  const glyph_span *rows = glyph_ink_rows(lc.line->font);
-  switch (rows != nullptr ? lc.line->font->width : 0) {
-    case 6:
-      draw_cells<6>(lc, rows);
-      break;
-    case 8:
-      draw_cells<8>(lc, rows);
-      break;
-    case 12:
-      draw_cells<12>(lc, rows);
-      break;
-    default:
-      draw_cells_any(lc);
-      break;
-  }
-}
-
-// plain: every line centred and drawn with the area's colours.
-void draw_list(const text_line *lines, window *area, bool plain) {
-  clear_window(area);
+// plain: every line centred and drawn with the area's colours. `only`: -1
+// for the whole list over the repainted area; else that line alone, its rows
+// repainted first, over an area that holds the list as drawn before (false
+// and nothing drawn when its rows leave the area).
+bool draw_list(const text_line *lines, window *area, bool plain, int only) {
+  if (only < 0) clear_window(area);
   int n = line_list_length(lines);
-  if (n == 0) return;
   int sum = 0;
   for (int k = 0; k < n; ++k) sum += lines[k].font->height;
   int margin = (area->height - sum) / 3;
@@ -296,6 +223,19 @@ void draw_list(const text_line *lines, window *area, bool plain) {
     const text_line &line = lines[k];
     const font_info *font = line.font;
     int bottom = top - font->height + 1;
+    top = bottom - 1;
+    if (only >= 0 && k != only) continue;
+    if (only >= 0) {
+      // The line's rows alone, inside the area and the screen: no other
+      // line, band or bar reaches them.
+      int line_top = bottom + font->height - 1;
+      window rows;
+      if (bottom < area->y || line_top > area->y_last || bottom < 0 || line_top >= SCREEN_HEIGHT ||
+          area->own_pixels != 0 ||
+          !make_area(&rows, area->x, bottom, area->width, font->height, area->background, area->foreground, area->label))
+        return false;
+      clear_window(&rows);
+    }
     int x = (!plain && line.align_left == 1) ? 0 : area->x + (area->width - line.length * font->width) / 2;
     bool reverse = !plain && line.attr == 1;
     // A cell's colours: black and white for reverse video, otherwise the
@@ -304,8 +244,8 @@ void draw_list(const text_line *lines, window *area, bool plain) {
     colour foreground = reverse ? WHITE : area->foreground;
     draw_line(line_cells{&line, x, bottom, foreground, background, source,
                          cleared_columns(area, source, bottom, font, background)});
-    top = bottom - 1;
   }
+  return only < n;
 }
 
 }  // namespace
@@ -328,9 +268,13 @@ void font2window(unsigned char c, window *cell, const window *source, const font
     }
 }
 
-void draw_lines(const text_line *lines, window *area) { draw_list(lines, area, false); }
+void draw_lines(const text_line *lines, window *area) { draw_list(lines, area, false, -1); }
 
-void draw_lines_in_window(const text_line *lines, window *area) { draw_list(lines, area, true); }
+bool draw_line_again(const text_line *lines, window *area, int index) {
+  return index >= 0 && draw_list(lines, area, false, index);
+}
+
+void draw_lines_in_window(const text_line *lines, window *area) { draw_list(lines, area, true, -1); }
 
 int line_list_length(const text_line *lines) {
   int n = 0;

@@ -33,6 +33,13 @@ void draw_lines(const text_line *lines, window *area);
 // own picture.
 void draw_lines_in_window(const text_line *lines, window *area);
 
+// Draws line `index` of a list again into `area`, which holds the list as
+// draw_lines drew it, every line's font as it was then (the line's text may
+// differ): the line's rows repainted from the area's background, then its
+// characters; the same frame bytes as draw_lines would give. False, with nothing drawn, when that line is not
+// drawn or its rows do not lie wholly inside the area and the screen.
+bool draw_line_again(const text_line *lines, window *area, int index);
+
 // Lines of a list as it is drawn: up to its first empty entry.
 int line_list_length(const text_line *lines);
 

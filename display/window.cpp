@@ -23,6 +23,7 @@ struct frame_buffer {
   // to the C library).
   size_t copy_block = 8 * ROW_BYTES;
   size_t set_block = 4 * ROW_BYTES;  // the same for rows set to one byte
+  uint32_t reached = 0;              // counts the times drawing code reached the frame
 };
 
 frame_buffer shadow_fb;
@@ -86,11 +87,19 @@ void fill_rows(uint8_t *first, size_t bytes, int rows, const uint8_t rgb[3]) {
 
 }  // namespace
 
-uint8_t *fb_row(int y) { return shadow_fb.bytes + ROW_BYTES * (SCREEN_HEIGHT - 1 - y); }
+uint8_t *fb_row(int y) {
+  ++shadow_fb.reached;
+  return shadow_fb.bytes + ROW_BYTES * (SCREEN_HEIGHT - 1 - y);
+}
+
+uint32_t fb_reached() { return shadow_fb.reached; }
 
 const uint8_t *shadow_frame() { return shadow_fb.bytes; }
 
-void clear_shadow_fb() { memset(shadow_fb.bytes, 0, FB_BYTES); }
+void clear_shadow_fb() {
+  ++shadow_fb.reached;
+  memset(shadow_fb.bytes, 0, FB_BYTES);
+}
 
 int open_oled() {
   if (shadow_fb.bytes == nullptr) {

@@ -73,6 +73,10 @@ constexpr int PIXEL_BYTES = 3;  // a pixel in the panel's format: 6 bits each of
 // follow it in memory.
 uint8_t *fb_row(int y);
 
+// Counts the times drawing code reached the frame (every fb_row and every
+// clear): the same count means the frame holds the same bytes.
+uint32_t fb_reached();
+
 // The whole frame as it goes to the panel, FB_BYTES bytes.
 const uint8_t *shadow_frame();
 
@@ -124,7 +128,10 @@ inline const uint8_t *window_panel(const window *win) { return win->pixels; }
 
 // Pixel k of a window (row-major from its top row) as a colour would give
 // it, and the colour it shows.
-inline void window_set_pixel(window *win, size_t k, colour c) { colour_to_panel(win->pixels + PIXEL_BYTES * k, c); }
+inline void window_set_pixel(window *win, size_t k, colour c) {
+  colour_to_panel(win->pixels + PIXEL_BYTES * k, c);
+  ++win->changes;
+}
 inline colour window_pixel(const window *win, size_t k) { return panel_colour(win->pixels + PIXEL_BYTES * k); }
 
 // Code that changes a window's pixels calls this, so that what was composed

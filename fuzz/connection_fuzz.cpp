@@ -44,7 +44,7 @@
 #include "runtime/control.h"
 #include "core/uisvr.h"
 #include "server/uisvr_init.h"
-#include "fuzz/hardware.h"
+#include "fuzz/server_process.h"
 #include "sim/device_root.h"
 #include "sim/virtual_keypad.h"
 
@@ -63,33 +63,7 @@ constexpr int SCAN_RESET_RELEASE = 0x83;  // the reset key let go
 // (each byte takes a buffer of its own: a few hundred fill it).
 constexpr int KEY_BURST = 64;
 
-struct Server {
-  std::unique_ptr<sim::VirtualKeypad> keypad;  // in this process: the inputs send on it
-  uisvr_ctx *ctx = nullptr;
-  std::string socket_path;
-};
-
-Server &server() {
-  static Server s = [] {
-    setenv("UISVR_LOG_LEVEL", "1", 0);  // failed system calls only
-    Server made;
-    app_use_manual_clock();
-    sim::DeviceRootOptions options;
-    options.syscfg_keys = {{"SIP_LOCAL_PHONE_NUM", "2001"}};
-    // Without a reader the reboot request of a factory reset fails at once,
-    // instead of leaving a descriptor open for every reset.
-    options.svcctl_reader = false;
-    std::string root = fuzz::start_hardware(options);
-    made.keypad = std::make_unique<sim::VirtualKeypad>(root + "/dev/kbd");
-    app_init(0, nullptr, 0, "uisvr");
-    if (uisvr_init() != 0) fuzz::fail("uisvr_init");
-    made.ctx = uisvr_context();
-    made.socket_path = root + "/tmp/uisvr.0";
-    if (!made.keypad->wait_connected()) fuzz::fail("the keypad was never opened");
-    return made;
-  }();
-  return s;
-}
+using fuzz::server;
 
 int connections() {
   int n = 0;
@@ -192,7 +166,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  Server &s = server();
+  fuzz::Server &s = server();
   restore_start_state();
   int fds[CLIENTS];
   for (int &fd : fds) fd = -1;

@@ -367,5 +367,6 @@ int main(int argc, char **argv) {
   uictl_seeds();
   picture_tool_seeds();
   sim_request_seeds();
+  key_redraw_seeds();
   return 0;
 }

@@ -20,5 +20,6 @@ void client_packets_seeds();
 void uictl_seeds();
 void picture_tool_seeds();
 void sim_request_seeds();
+void key_redraw_seeds();
 
 }  // namespace seeds

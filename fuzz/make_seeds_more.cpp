@@ -152,3 +152,34 @@ void sim_request_seeds() {
 }
 
 }  // namespace seeds
+
+// ---------------------------------------------------------------- key_redraw
+
+namespace seeds {
+
+// A screen byte, then key bytes: index into the target's key table, the
+// clock's step in bits 5-6, a check in bit 7.
+void key_redraw_seeds() {
+  constexpr uint8_t CHECK = 0x80, SECOND = 2 << 5;
+  struct Case {
+    const char *name;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      // 'i' on the worked example: "2001", a clear, its release, a digit.
+      {"digits", {0x00, 2 | CHECK, 0 | CHECK, 0 | CHECK, 1 | CHECK, 12 | CHECK, 13, 9 | CHECK}},
+      // Multi-tap on the name prompt: "ab", the commit, "d", another key.
+      {"multitap", {0x04 | (1 << 3), 2, 2 | CHECK, 2 | SECOND | CHECK, 3 | CHECK, 4 | CHECK, 12 | SECOND | CHECK}},
+      // The password prompt over a band, digits and clears.
+      {"password", {0x01 | (7 << 3), 1 | CHECK, 2 | CHECK, 12 | CHECK, 3 | CHECK}},
+      // Full screen, across the large font's limit.
+      {"full-screen-long", {0x02 | (5 << 3), 1, 2, 3 | CHECK, 4 | CHECK, 5, 6, 7 | CHECK, 8, 9, 0 | CHECK}},
+      // Under the volume box, with the mute icon, the Fcn keys' characters.
+      {"volume-box", {0xc0, 1 | CHECK, 16 | CHECK, 17 | CHECK, 26 | CHECK, 2 | CHECK}},
+      // The finishing keys.
+      {"finish", {0x00 | (2 << 3), 5 | CHECK, 29 | CHECK, 6 | CHECK, 30 | CHECK}},
+  };
+  for (const Case &c : cases) seed("key_redraw", c.name, c.bytes);
+}
+
+}  // namespace seeds

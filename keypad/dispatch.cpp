@@ -39,7 +39,7 @@ void finish(uisvr_ctx *ctx, uiconn_rec *conn, int key) {
 
 // Every other key on an input screen: applied to the line, then reported.
 void entry(uisvr_ctx *ctx, uiconn_rec *conn, int key) {
-  if (process_input_key(conn, key) != 0) uisvr_update_screen(ctx);
+  if (process_input_key(conn, key) != 0) uisvr_update_input(ctx);
   if (key == 'M' || key == 'B') stop_timer(ctx->char_timer);
   if (key == '#' && conn->input_method == INPUT_METHOD_DTMF && conn->keybuf != nullptr && conn->keybuf[0] != '\0') {
     log_text(STDOUT_FILENO, " Filter the # in dial \n ");  // fixed text, with its spaces and no newline at the end

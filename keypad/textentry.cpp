@@ -84,7 +84,7 @@ int multitap_key(uiconn_rec *conn, int key) {
     conn->pending_char = static_cast<uint8_t>(get_next_char(key, conn->pending_char));
     input_replace_last(conn, static_cast<char>(conn->pending_char));
     trace_input(conn);
-    uisvr_update_screen(ctx);
+    uisvr_update_input(ctx);
     stop_timer(ctx->char_timer);
     start_timer(ctx->char_timer, TIMER_ONCE);
     return 0;
@@ -101,7 +101,7 @@ int multitap_key(uiconn_rec *conn, int key) {
   conn->pending_char = static_cast<uint8_t>(key);
   conn->tap_count++;
   trace_input(conn);
-  uisvr_update_screen(ctx);
+  uisvr_update_input(ctx);
   start_timer(ctx->char_timer, TIMER_ONCE);
   return 1;
 }
@@ -187,5 +187,5 @@ void char_input(void *context) {
     conn->pending_char = 0;
     conn->tap_count = 0;
   }
-  uisvr_update_screen(ctx);
+  uisvr_update_input(ctx);
 }

@@ -260,16 +260,45 @@ constexpr unsigned MTD_CHAR_MAJOR = 90;
 
 }  // namespace
 
-int dev_path(const char *path, char *out, size_t size) {
-  const char *root = getenv("UISVR_ROOT");
-  if (root == nullptr || root[0] == '\0' || path == nullptr || path[0] != '/') root = "";
-  const int n = snprintf(out, size, "%s%s", root, path != nullptr ? path : "");
-  if (n < 0 || static_cast<size_t>(n) >= size) {
+namespace {
+
+// dev_path with the root already looked up (null or empty: none).
+int rooted_path(const char *root, const char *path, char *out, size_t size) {
+  if (root == nullptr || path == nullptr || path[0] != '/') root = "";
+  if (path == nullptr) path = "";
+  const size_t head = strlen(root), tail = strlen(path);
+  if (head + tail >= size) {
     errno = ENAMETOOLONG;
     return -1;
   }
-  return n;
+  memcpy(out, root, head);
+  memcpy(out + head, path, tail + 1);
+  return static_cast<int>(head + tail);
 }
+
+// UISVR_ROOT's value, or null. A device is opened on every screen and the
+// environment is searched from its start, so the entry found is kept and
+// only looked for again when the environment array, or that entry of it, is
+// no longer what it was (setenv, putenv and unsetenv each change one or the
+// other).
+const char *device_root() {
+  static constexpr char NAME[] = "UISVR_ROOT=";
+  static char **array = nullptr, **slot = nullptr, *entry = nullptr;
+  if (array != nullptr && environ == array && *slot == entry) return entry + sizeof(NAME) - 1;
+  array = nullptr;
+  for (char **at = environ; at != nullptr && *at != nullptr; ++at)
+    if (strncmp(*at, NAME, sizeof(NAME) - 1) == 0) {
+      array = environ;
+      slot = at;
+      entry = *at;
+      return entry + sizeof(NAME) - 1;
+    }
+  return nullptr;
+}
+
+}  // namespace
+
+int dev_path(const char *path, char *out, size_t size) { return rooted_path(device_root(), path, out, size); }
 
 namespace {
 
@@ -295,8 +324,8 @@ int tracked(int fd, dev_kind kind, const char *path) {
 
 int dev_open(const char *path, int flags) {
   char real[PATH_MAX];
-  if (dev_path(path, real, sizeof(real)) < 0) return -1;
-  const char *root = getenv("UISVR_ROOT");
+  const char *root = device_root();
+  if (rooted_path(root, path, real, sizeof(real)) < 0) return -1;
   const bool rooted = root != nullptr && root[0] != '\0';
   struct stat st{};
   const bool found = stat(real, &st) == 0;

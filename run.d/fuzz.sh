@@ -10,7 +10,7 @@ EXTRA_HELP+="  fuzz [SECONDS] [WORKERS]
                    build-fuzz/findings/TARGET/
 "
 
-FUZZ_TARGETS=(connection markup menu picture registry keymap framebuffer
+FUZZ_TARGETS=(connection markup menu key_redraw picture registry keymap framebuffer
   syscfg clock_socket client_packets uictl picture_tool sim_request)
 FUZZ_DIR=build-fuzz
 # A finding of UBSan comes with its stack, like those of ASan.

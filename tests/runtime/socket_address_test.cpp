@@ -66,4 +66,33 @@ TEST(DevPathFitTest, APathThatDoesNotFitFailsWithErrno) {
   unsetenv("UISVR_ROOT");
 }
 
+// The root is taken from the environment as it is at each call, however the
+// environment was changed since the last: set again, grown until its array
+// moves, another entry removed before it, put with putenv, removed.
+TEST(DevPathFitTest, FollowsTheEnvironmentAsItChanges) {
+  auto resolved = [] {
+    char out[128];
+    return dev_path("/dev/glcd", out, sizeof(out)) < 0 ? std::string("(failed)") : std::string(out);
+  };
+  setenv("UISVR_BEFORE_THE_ROOT", "1", 1);
+  setenv("UISVR_ROOT", "/one", 1);
+  EXPECT_EQ(resolved(), "/one/dev/glcd");
+  setenv("UISVR_ROOT", "/two", 1);
+  EXPECT_EQ(resolved(), "/two/dev/glcd");
+  for (int k = 0; k < 200; ++k) setenv(("UISVR_FILLER_" + std::to_string(k)).c_str(), "x", 1);
+  EXPECT_EQ(resolved(), "/two/dev/glcd");
+  unsetenv("UISVR_BEFORE_THE_ROOT");
+  EXPECT_EQ(resolved(), "/two/dev/glcd");
+  static char put[] = "UISVR_ROOT=/three";
+  putenv(put);
+  EXPECT_EQ(resolved(), "/three/dev/glcd");
+  unsetenv("UISVR_ROOT");
+  EXPECT_EQ(resolved(), "/dev/glcd");
+  setenv("UISVR_ROOT", "/four", 1);
+  EXPECT_EQ(resolved(), "/four/dev/glcd");
+  for (int k = 0; k < 200; ++k) unsetenv(("UISVR_FILLER_" + std::to_string(k)).c_str());
+  EXPECT_EQ(resolved(), "/four/dev/glcd");
+  unsetenv("UISVR_ROOT");
+}
+
 }  // namespace
