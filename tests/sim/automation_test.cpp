@@ -389,6 +389,12 @@ TEST(AutomationTest, TheLogTellsTheServersDebugLinesAndRealErrorsApart) {
   ASSERT_EQ(a.post("/clock/advance?ms=31000"), 200);  // the dim step: a notice of the panel's lock
   RawRequest foreign(a.sim.port, post(a.sim.port, "/key/tap?key=2", "Origin: https://elsewhere.example\r\n"));
   ASSERT_EQ(foreign.status(), 403);
+  // The server's output comes on a pipe of its own: its lines may follow the answer.
+  ASSERT_TRUE(a.events->wait_until([](const std::vector<EventStream::Event> &evs) {
+    for (const EventStream::Event &ev : evs)
+      if (ev.name == "log" && ev.data.find("lock=") != std::string::npos) return true;
+    return false;
+  })) << a.http->Get("/log")->body;
   const json log = json::parse(a.http->Get("/log")->body);
   const struct {
     const char *text, *src, *kind;
