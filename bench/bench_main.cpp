@@ -11,24 +11,24 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_paths.h"
+
 namespace {
 
-// Each path and the floor it is measured against: its minimal composition
-// (bench/floors.h); the 'T' command's floor is the socket round trip plus the
-// frame copied and written.
+// Each path and the floor it is measured against (bench/floors.h), as
+// ./run bench-instructions pairs them; and a shorter menu against the
+// frame's copy alone.
 struct Ratio {
-  const char *path;
-  std::vector<const char *> floors;
+  std::string path, floor;
 };
-const Ratio kRatios[] = {
-    {"BM_Refresh_WorkedExample", {"BM_Floor_WorkedExample"}},
-    {"BM_KeyPress_InputScreen", {"BM_Floor_KeyPress"}},
-    {"BM_Refresh_TextScreen", {"BM_Floor_TextScreen"}},
-    {"BM_Menu_7Lines", {"BM_Floor_Menu"}},
-    {"BM_Refresh_VolumeBox", {"BM_Floor_VolumeBox"}},
-    {"BM_ShowMenu", {"BM_Floor_Rows"}},
-    {"BM_TextCommand", {"BM_Floor_Socket", "BM_Floor_Rows"}},
-};
+
+std::vector<Ratio> ratios() {
+  std::vector<Ratio> out;
+  for (int k = 0; k < bench::kPathCount; ++k)
+    out.push_back({bench::kPaths[k].name, std::string("floor-") + bench::kPaths[k].name});
+  out.push_back({"BM_ShowMenu", "floor-rows-copy-write"});
+  return out;
+}
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -49,20 +49,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
     snprintf(line, sizeof(line), "\n%-26s %10s %10s %6s %10s %10s %6s\n", "path", "real ns", "floor", "ratio",
              "CPU ns", "floor", "ratio");
     out << line;
-    for (const Ratio &ratio : kRatios) {
-      double floor_real = 0, floor_cpu = 0;
-      bool have = real_.count(ratio.path) > 0;
-      for (const char *f : ratio.floors) {
-        have = have && real_.count(f) > 0;
-        if (have) {
-          floor_real += real_[f];
-          floor_cpu += cpu_[f];
-        }
-      }
-      if (!have || floor_real <= 0 || floor_cpu <= 0) continue;
+    for (const Ratio &ratio : ratios()) {
+      if (real_.count(ratio.path) == 0 || real_.count(ratio.floor) == 0) continue;
+      double floor_real = real_[ratio.floor], floor_cpu = cpu_[ratio.floor];
+      if (floor_real <= 0 || floor_cpu <= 0) continue;
       double r = real_[ratio.path], c = cpu_[ratio.path];
-      snprintf(line, sizeof(line), "%-26s %10.0f %10.0f %6.2f %10.0f %10.0f %6.2f\n", ratio.path + 3, r, floor_real,
-               r / floor_real, c, floor_cpu, c / floor_cpu);
+      snprintf(line, sizeof(line), "%-26s %10.0f %10.0f %6.2f %10.0f %10.0f %6.2f\n", ratio.path.c_str(), r,
+               floor_real, r / floor_real, c, floor_cpu, c / floor_cpu);
       out << line;
     }
   }

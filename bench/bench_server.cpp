@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/uiconn.h"
 #include "runtime/control.h"
 #include "server/uisvr_init.h"
 
@@ -32,6 +33,12 @@ Server make_server() {
     exit(1);
   }
   s.ctx = uisvr_context();
+  // The keypad's thread accepts the server's connection on its own time; a
+  // key pressed before would be lost and its read would wait for ever.
+  if (!s.root->keypad().wait_connected()) {
+    fprintf(stderr, "bench: the server did not open the keypad\n");
+    exit(1);
+  }
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   snprintf(addr.sun_path, sizeof(addr.sun_path), "%s", s.root->file("/tmp/uisvr.0").c_str());
@@ -40,6 +47,10 @@ Server make_server() {
   fcntl(s.client, F_SETFL, O_NONBLOCK);
   while (s.ctx->fg_conn == nullptr) app_step(100);
   s.conn = s.ctx->fg_conn;
+  // The client's first command, as an application's: the wallpaper as the
+  // background picture, under the screens of the golden frames.
+  if (send(s.client, "W0000", 5, MSG_NOSIGNAL) != 5) exit(1);
+  uiconn_callback(s.conn, SOCK_EV_READ);
   return s;
 }
 
@@ -55,6 +66,13 @@ void send_frame(char letter, const std::string &payload) {
   snprintf(head, sizeof(head), "%c%04zu", letter, payload.size());
   std::string frame = head + payload;
   if (send(server().client, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size())) exit(1);
+}
+
+void press_key(uint8_t scan) {
+  if (!server().root->keypad().press(scan)) {
+    fprintf(stderr, "bench: the key could not be pressed\n");
+    exit(1);
+  }
 }
 
 void drain_client() {

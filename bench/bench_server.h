@@ -1,11 +1,12 @@
 // The server under measurement: uisvr_init in this process on a device root
-// with the default artwork, one client in the foreground on the worked
-// example's input prompt, the virtual panel answering at once and keeping no
+// with the default artwork, one client in the foreground that has set the
+// wallpaper, the virtual panel answering at once and keeping no
 // records.
 #pragma once
 
 #include <sys/socket.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,9 @@ Server &server();
 
 // Sends a frame from the client; the server has not read it yet.
 void send_frame(char letter, const std::string &payload);
+
+// Presses a key on the virtual keypad (the process ends if it cannot).
+void press_key(uint8_t scan);
 
 // Reads and drops what the client has received.
 void drain_client();

@@ -1,17 +1,18 @@
 #include "bench/floors.h"
 
-#include <cstdint>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "bench/bench_paths.h"
 #include "bench/bench_server.h"
+#include "board/board.h"
+#include "core/uiconn.h"
 #include "display/ac_window.h"
 #include "display/markup.h"
 #include "display/window.h"
 #include "keypad/dispatch.h"
-#include "platform/device.h"
 
 namespace bench {
 
@@ -24,21 +25,20 @@ struct Ink {
   uint8_t bytes[3];
 };
 
-// One frame's floor: where each row's background comes from, the ink over
-// it, and the frame the path draws.
+// One floor: the rows it copies, the ink over them, the frame it makes.
 struct Floor {
   std::vector<uint8_t> want;        // the path's frame
-  std::vector<uint8_t> background;  // its rows as painted under the text
-  const uint8_t *rows[SCREEN_HEIGHT] = {};
+  std::vector<uint8_t> before;      // what the frame buffer holds before a path that keeps part of it
+  std::vector<uint8_t> background;  // the screen as painted under its text
+  int first = 0, rows = 0;            // the rows it copies: frame rows [first, first + rows)
+  const uint8_t *from = nullptr;      // their source, rows kRow apart
   std::vector<Ink> ink;
 };
 
 Floor floors[FLOOR_PATHS];
 Floor copy_floor;  // floor_rows: the worked example's frame, no ink
 
-const char *const kNames[FLOOR_PATHS] = {"refresh, worked example", "key press, input screen",
-                                         "text screen, 7 x 26 and band", "menu, 7 lines",
-                                         "volume box over a screen"};
+size_t t_frame_bytes = 0;  // the 'T' frame's, for its floor's read
 
 // The text with every character of its lines blanked: the section words,
 // the input directive and the "<X" prefixes stay, so the layout is the same.
@@ -60,104 +60,148 @@ std::string blanked(const char *text) {
   return out;
 }
 
-void refresh() { oled_refresh(server().ctx); }
-
-void draw_worked(bool blank) {
-  if (blank) {
-    show_screen(MODE_INPUT, blanked(kWorkedText).c_str(), "    ");
-  } else {
-    show_screen(MODE_INPUT, kWorkedText, "2001");
-  }
-  refresh();
-}
-
-void draw_key_press(bool blank) {
-  if (blank) {
-    draw_worked(true);
-    return;
-  }
-  worked_example();
-  key_press_prepare();
-  uisvr_keypad_callback(server().ctx, SOCK_EV_READ);
-  drain_client();
-}
-
-void draw_text_screen(bool blank) {
-  show_screen(MODE_TEXT, blank ? blanked(kTextScreen).c_str() : kTextScreen, nullptr);
-  refresh();
-}
-
-// The menu leaves the band of the screen before it: the worked example's.
-void draw_menu(bool blank) {
-  draw_worked(blank);
-  show_menu(blank ? blanked(kMenuText).c_str() : kMenuText, nullptr);
-}
-
-void draw_volume_box(bool blank) {
-  set_show_vol_state(3);
-  draw_worked(blank);
-  set_show_vol_state(-1);
-}
-
-void (*const kDraw[FLOOR_PATHS])(bool blank) = {draw_worked, draw_key_press, draw_text_screen, draw_menu,
-                                                 draw_volume_box};
-
 std::vector<uint8_t> frame_now() { return std::vector<uint8_t>(shadow_frame(), shadow_frame() + FB_BYTES); }
 
-// Each background row from the root picture's panel copy when the row shows
-// it, else from the row as the path paints it; the ink is every pixel that
-// differs from that background.
-void derive(Floor &f) {
-  const uint8_t *picture = window_panel(get_root());
-  for (int r = 0; r < SCREEN_HEIGHT; ++r) {
-    const uint8_t *row = f.background.data() + r * kRow;
-    bool from_picture = picture != nullptr && memcmp(row, picture + r * kRow, kRow) == 0;
-    f.rows[r] = from_picture ? picture + r * kRow : row;
-  }
-  for (uint32_t k = 0; k < FB_BYTES; k += 3) {
-    if (memcmp(&f.want[k], &f.background[k], 3) == 0) continue;
-    f.ink.push_back(Ink{k, {f.want[k], f.want[k + 1], f.want[k + 2]}});
-  }
+// The screen `text` in `mode` with `input` typed, drawn whole; its frame.
+std::vector<uint8_t> drawn(int mode, const std::string &text, const char *input, int volume = -1) {
+  set_show_vol_state(volume);
+  show_screen(mode, text.c_str(), input);
+  oled_refresh(server().ctx);
+  return frame_now();
 }
 
-// The timed part of every floor: the rows, the ink, the write.
-__attribute__((noinline)) void compose(const Floor &f) {
+// Screen rows `low` to `high` copied from the background in one run, and
+// the ink: each pixel of them that differs from it. A full redraw's floor
+// takes every row; that of a path that changes a part of the frame it finds
+// drawn (the key press, the menu) and keeps the rest, only the part's.
+void derive_part(Floor &f, int low, int high) {
+  f.first = SCREEN_HEIGHT - 1 - high;  // the frame's rows run from the top
+  f.rows = high - low + 1;
+  f.from = f.background.data() + static_cast<size_t>(f.first) * kRow;
+  for (uint32_t k = static_cast<uint32_t>(f.first) * kRow; k < static_cast<uint32_t>(f.first + f.rows) * kRow; k += 3)
+    if (memcmp(&f.want[k], &f.background[k], 3) != 0)
+      f.ink.push_back(Ink{k, {f.want[k], f.want[k + 1], f.want[k + 2]}});
+}
+
+// The worked example's input line is in the large font at screen rows 53
+// to 74, and the band below screen row 15, as the golden frames' composition
+// places them (tests/display/golden_test.cpp). Should a key or the menu
+// change a row outside, the floor's frame is not the golden one (or the
+// path's), and the run fails.
+constexpr int kLineLow = 53, kLineHigh = 74;
+constexpr int kBandHigh = 14;
+
+void prepare_key_press(Floor &f) {
+  f.background = drawn(MODE_INPUT, kWorkedText, "    ");
+  f.before = drawn(MODE_INPUT, kWorkedText, "200");
+  free_dataqueue(server().conn);
+  press_key(0x53);  // '1'
+  uisvr_keypad_callback(server().ctx, SOCK_EV_READ);
+  drain_client();
+  f.want = frame_now();
+  derive_part(f, kLineLow, kLineHigh);
+}
+
+// The menu over the worked example, and its background: the menu's lines
+// blanked over the same screen.
+void prepare_menu(Floor &f) {
+  f.before = drawn(MODE_INPUT, kWorkedText, "2001");
+  show_menu(blanked(kMenuText).c_str(), nullptr);
+  f.background = frame_now();
+  drawn(MODE_INPUT, kWorkedText, "2001");
+  show_menu(kMenuText, nullptr);
+  f.want = frame_now();
+  derive_part(f, kBandHigh + 1, SCREEN_HEIGHT - 1);
+}
+
+// The rows and the ink into the frame buffer.
+void compose(const Floor &f) {
   uint8_t *frame = fb_row(SCREEN_HEIGHT - 1);  // the top row; the rows follow it
-  for (int r = 0; r < SCREEN_HEIGHT; ++r) memcpy(frame + r * kRow, f.rows[r], kRow);
+  copy_rows(frame + static_cast<size_t>(f.first) * kRow, f.from, kRow, f.rows, kRow);
   for (const Ink &k : f.ink) memcpy(frame + k.offset, k.bytes, 3);
-  dev_write(get_oled_fd(), shadow_frame(), FB_BYTES);
+}
+
+// A whole frame composed and sent, as a redraw sends it.
+void compose_and_send(const Floor &f) {
+  compose(f);
+  get_board()->panel_frame(get_oled_fd(), shadow_frame());
 }
 
 }  // namespace
 
 void floors_prepare() {
-  for (int p = 0; p < FLOOR_PATHS; ++p) {
-    Floor &f = floors[p];
-    kDraw[p](false);
-    f.want = frame_now();
-    kDraw[p](true);
-    f.background = frame_now();
-    derive(f);
-  }
-  copy_floor.want = floors[FLOOR_REFRESH].want;
-  for (int r = 0; r < SCREEN_HEIGHT; ++r) copy_floor.rows[r] = copy_floor.want.data() + r * kRow;
+  Floor *f = floors;
+  f[FLOOR_REFRESH].want = drawn(MODE_INPUT, kWorkedText, "2001");
+  f[FLOOR_REFRESH].background = drawn(MODE_INPUT, blanked(kWorkedText), "    ");
+  prepare_key_press(f[FLOOR_KEY_PRESS]);
+  f[FLOOR_TEXT_SCREEN].want = drawn(MODE_TEXT, kTextScreen, nullptr);
+  f[FLOOR_TEXT_SCREEN].background = drawn(MODE_TEXT, blanked(kTextScreen), nullptr);
+  prepare_menu(f[FLOOR_MENU]);
+  f[FLOOR_VOLUME_BOX].want = drawn(MODE_INPUT, kWorkedText, "2001", 3);
+  f[FLOOR_VOLUME_BOX].background = drawn(MODE_INPUT, blanked(kWorkedText), "    ", 3);
+  f[FLOOR_T_COMMAND].want = drawn(MODE_TEXT, kTCommandText, nullptr);
+  f[FLOOR_T_COMMAND].background = drawn(MODE_TEXT, blanked(kTCommandText), nullptr);
+  set_show_vol_state(-1);
+  for (int p = 0; p < FLOOR_PATHS; ++p)
+    if (p != FLOOR_KEY_PRESS && p != FLOOR_MENU) derive_part(f[p], 0, SCREEN_HEIGHT - 1);
+  copy_floor.want = f[FLOOR_REFRESH].want;
+  copy_floor.rows = SCREEN_HEIGHT;
+  copy_floor.from = copy_floor.want.data();
+  t_frame_bytes = 5 + strlen(kTCommandText);  // the letter, four digits of length, the payload
   worked_example();
 }
 
-__attribute__((noinline)) void floor_rows() { compose(copy_floor); }
-__attribute__((noinline)) void floor_refresh_worked_example() { compose(floors[FLOOR_REFRESH]); }
-__attribute__((noinline)) void floor_key_press() { compose(floors[FLOOR_KEY_PRESS]); }
-__attribute__((noinline)) void floor_text_screen() { compose(floors[FLOOR_TEXT_SCREEN]); }
-__attribute__((noinline)) void floor_menu() { compose(floors[FLOOR_MENU]); }
-__attribute__((noinline)) void floor_volume_box() { compose(floors[FLOOR_VOLUME_BOX]); }
+// ---- The floors ----
 
-bool floor_frame_matches(int path) {
-  const Floor &f = path < 0 ? copy_floor : floors[path];
-  return f.want.size() == FB_BYTES && memcmp(shadow_frame(), f.want.data(), FB_BYTES) == 0;
+// All 128 rows in blocks of eight and one write: no frame costs less.
+__attribute__((noinline)) void floor_rows() { compose_and_send(copy_floor); }
+
+// A full redraw: its background and its ink, one write.
+__attribute__((noinline)) void floor_refresh_worked_example() { compose_and_send(floors[FLOOR_REFRESH]); }
+__attribute__((noinline)) void floor_text_screen() { compose_and_send(floors[FLOOR_TEXT_SCREEN]); }
+__attribute__((noinline)) void floor_volume_box() { compose_and_send(floors[FLOOR_VOLUME_BOX]); }
+
+void floor_key_press_prepare() { memcpy(fb_row(SCREEN_HEIGHT - 1), floors[FLOOR_KEY_PRESS].before.data(), FB_BYTES); }
+void floor_menu_prepare() { memcpy(fb_row(SCREEN_HEIGHT - 1), floors[FLOOR_MENU].before.data(), FB_BYTES); }
+
+// The menu is drawn over the screen before it and keeps what it does not
+// cover (the band): only the rows it changes, then one write.
+__attribute__((noinline)) void floor_menu() { compose_and_send(floors[FLOOR_MENU]); }
+
+// A key wakes the panel before it is applied (power/oled.cpp turn_on_oled:
+// the dot current, the frame as it stands, the dot current again), then the
+// changed frame goes out. In between, only the input line's rows are
+// restored and the new line's ink drawn: nothing else on the screen changes.
+__attribute__((noinline)) void floor_key_press() {
+  const Floor &f = floors[FLOOR_KEY_PRESS];
+  get_board()->panel_step(get_oled_fd(), PANEL_BRIGHT);
+  get_board()->panel_frame(get_oled_fd(), shadow_frame());
+  get_board()->panel_step(get_oled_fd(), PANEL_BRIGHT);
+  compose(f);
+  get_board()->panel_frame(get_oled_fd(), shadow_frame());
 }
 
-int floor_ink_pixels(int path) { return static_cast<int>((path < 0 ? copy_floor : floors[path]).ink.size()); }
+void floor_t_command_prepare() {
+  drain_client();
+  send_frame('T', kTCommandText);
+}
 
-const char *floor_path_name(int path) { return path < 0 ? "the frame copy" : kNames[path]; }
+// The command's bytes read in one go from the connection's socket, then the
+// text screen's background and ink, one write: a command cannot be had, nor
+// its screen drawn, for less.
+__attribute__((noinline)) void floor_t_command() {
+  static char bytes[4096];
+  const size_t n = t_frame_bytes;
+  if (n > sizeof(bytes) || read(server().conn->fd, bytes, n) != static_cast<ssize_t>(n)) return;
+  compose_and_send(floors[FLOOR_T_COMMAND]);
+}
+
+const std::vector<uint8_t> &floor_frame(int path) { return path == FLOOR_ROWS ? copy_floor.want : floors[path].want; }
+
+int floor_ink_pixels(int path) {
+  return static_cast<int>((path == FLOOR_ROWS ? copy_floor : floors[path]).ink.size());
+}
+
+int floor_rows_copied(int path) { return (path == FLOOR_ROWS ? copy_floor : floors[path]).rows; }
 
 }  // namespace bench

@@ -1,14 +1,11 @@
-// The socket paths: a 'T' command from the client's socket to the frame on
-// the panel, against a bare round trip of the same bytes over a Unix socket
-// (plus one frame, which the command must send).
+// A bare round trip of a 'T' frame's bytes over a Unix socket: what the
+// socket alone costs of a command (the whole command, read, drawn and
+// sent, is the t-command path of bench/bench_paths.h).
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
-
-#include "bench/bench_server.h"
-#include "core/uiconn.h"
 
 namespace {
 
@@ -28,14 +25,5 @@ void BM_Floor_Socket(benchmark::State &state) {
   close(pair[1]);
 }
 BENCHMARK(BM_Floor_Socket);
-
-void BM_TextCommand(benchmark::State &state) {
-  bench::Server &s = bench::server();
-  for (auto _ : state) {
-    bench::send_frame('T', kText);
-    uiconn_callback(s.conn, SOCK_EV_READ);
-  }
-}
-BENCHMARK(BM_TextCommand);
 
 }  // namespace

@@ -21,6 +21,17 @@ set(CMAKE_C_COMPILER ${UISVR_CROSS_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${UISVR_CROSS_TRIPLE}-g++)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${UISVR_CROSS_TRIPLE})
+# An application's cross-build (this file as installed, PREFIX/share/uisvr):
+# UISVR_SYSROOT (-D or the environment) names the folder the terminal's tree
+# was installed into (./run install ARCH=arm DESTDIR=DIR), searched as a
+# root too, so that find_package(uisvr-client) finds the ARM package there.
+if(NOT DEFINED UISVR_SYSROOT AND DEFINED ENV{UISVR_SYSROOT})
+  set(UISVR_SYSROOT "$ENV{UISVR_SYSROOT}")
+endif()
+if(UISVR_SYSROOT)
+  list(APPEND CMAKE_FIND_ROOT_PATH "${UISVR_SYSROOT}")
+  set(ENV{UISVR_SYSROOT} "${UISVR_SYSROOT}")  # for try_compile's projects
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -79,6 +79,7 @@ const glyph_ink *glyph_ink_of(const font_info *font) {
 inline void ink_glyph(const glyph_ink *ink, unsigned char c, uint8_t *top, uint16_t rg, uint8_t b) {
   const uint16_t *at = ink->offsets + ink->first[c];
   const uint16_t *end = ink->offsets + ink->first[c + 1];
+#pragma GCC unroll 4
   for (; at < end; ++at) {
     uint8_t *q = top + *at;
     memcpy(q, &rg, 2);
@@ -186,15 +187,30 @@ struct line_cells {
 // rest whole.
 void draw_line(const line_cells &lc) {
   const font_info *font = lc.line->font;
-  const glyph_ink *table = lc.span.from < lc.span.to ? glyph_ink_of(font) : nullptr;
+  // Held in locals: the stores into the frame could alias the records.
+  const char *text = lc.line->text;
+  const int length = lc.line->length, width = font->width;
+  int from = lc.span.from, to = lc.span.to;
+  if (from >= to && lc.background != COLOUR_NONE && on_screen(0, lc.bottom, font)) {
+    // Cells of one colour not yet painted (reverse video): the run of those
+    // wholly on the screen painted at once, as each would paint itself;
+    // then only their ink.
+    int count = static_cast<int>(strnlen(text, static_cast<size_t>(length > 0 ? length : 0)));
+    int first = lc.x >= 0 ? 0 : (-lc.x + width - 1) / width;
+    int end = first;
+    while (end < count && lc.x + (end + 1) * width <= SCREEN_WIDTH) ++end;
+    if (first < end) {
+      from = lc.x + first * width;
+      to = lc.x + end * width;
+      fill_rect(from, lc.bottom, to - from, font->height, lc.background);
+    }
+  }
+  const glyph_ink *table = from < to ? glyph_ink_of(font) : nullptr;
   uint8_t ink[3];
   colour_to_panel(ink, lc.foreground);
   uint16_t rg;
   memcpy(&rg, ink, 2);
   uint8_t *top = table != nullptr ? fb_row(lc.bottom + font->height - 1) : nullptr;
-  // Held in locals: the stores into the frame could alias the records.
-  const char *text = lc.line->text;
-  const int length = lc.line->length, from = lc.span.from, to = lc.span.to, width = font->width;
   int x = lc.x;
   for (int c = 0; c < length && text[c] != '\0'; ++c, x += width) {
     auto ch = static_cast<unsigned char>(text[c]);

@@ -22,7 +22,7 @@ post() { curl -fsS -X POST "$UISVR_SIM_URL/$1"; }
 frames=$(curl -fsS -o /dev/null -D - "$UISVR_SIM_URL/panel.raw" | tr -d '\r' | sed -n 's/^X-Frame-Count: //Ip')
 
 # One session, one connection: the prompt stays its screen while it waits.
-"$build/client/uictl" input 'disp\n<MYour name:\n<i1\n' -- method alphabet \
+"$build/client/uictl" wallpaper -- input 'disp\n<MYour name:\n<i1\n' -- method alphabet \
   -- events --until I --timeout 10000 >"$out" &
 session=$!
 curl -fsS -o /dev/null "$UISVR_SIM_URL/frame/next?after=$frames&timeout=10000"  # the prompt is up

@@ -14,6 +14,9 @@ EXTRA_HELP+="  arm              cross-build the server, uictl and the tests for 
   install --system  the same into this machine's PREFIX and /etc (no
                    DESTDIR), after the list of what it writes
   install --list   only that list
+  install --runtime DESTDIR=DIR [ARCH=arm]
+                   only what an image needs to run: the server, uictl,
+                   pictures, start script and systemd unit
   footprint        stripped sizes of the ARM programs, both builds, and the
                    server's private memory with 8 clients connected
 "
@@ -70,7 +73,17 @@ firmware_size_check() {
   rm -f "$tmp"
   [ "$size" -le $FIRMWARE_MAX_BYTES ] ||
     die "the dynamic ARM server is $size bytes stripped, over the firmware's $FIRMWARE_MAX_BYTES"
-  log "the dynamic ARM server: $size bytes stripped (at most $FIRMWARE_MAX_BYTES)"
+  log "the dynamic ARM server: $size bytes stripped (at most $FIRMWARE_MAX_BYTES); needs" \
+    "$(glibc_needs build-arm/server/uisvr), uictl $(glibc_needs build-arm/client/uictl)"
+}
+
+# glibc_needs FILE: the newest symbol version of the C library FILE calls
+# for, so the oldest glibc it runs on, with the calls of that version.
+glibc_needs() {
+  local syms v
+  syms=$(arm-linux-gnueabi-objdump -T "$1")
+  v=$(grep -o 'GLIBC_[0-9.]*' <<<"$syms" | sort -uV | tail -1)
+  printf '%s (%s)' "$v" "$(awk -v v="($v)" 'index($0, v) { print $NF }' <<<"$syms" | sort | paste -sd' ')"
 }
 
 cmd_test_arm() {
@@ -89,6 +102,7 @@ cmd_test_arm() {
   log "installed trees and their start script"
   install_check host
   install_check arm
+  app_cross_check
   log "ARM build $((t1 - t0)) s, emulated tests $((t2 - t1)) s, install checks $((SECONDS - t2)) s"
 }
 
@@ -108,25 +122,47 @@ install_build() {
   fi
 }
 
+# What an image needs to run: the server, uictl and the firmware's files
+# (pictures, start script, systemd unit), without the developer's files.
+RUNTIME_COMPONENTS=(server uictl firmware)
+
+# install_tree DIR [cmake --install options...]: installs build folder DIR
+# (under DESTDIR if set), whole or, with INSTALL_RUNTIME=1, the runtime
+# components only.
+install_tree() {
+  local dir=$1 c
+  shift
+  if [ "${INSTALL_RUNTIME:-0}" = 1 ]; then
+    for c in "${RUNTIME_COMPONENTS[@]}"; do
+      cmake --install "$dir" --prefix "${PREFIX:-/usr}" --component "$c" "$@"
+    done
+  else
+    cmake --install "$dir" --prefix "${PREFIX:-/usr}" "$@"
+  fi
+}
+
 # install_list DIR: the absolute paths the install of build folder DIR
 # writes (under DESTDIR if set), found by an install into a scratch folder.
 install_list() {
   local tmp
   tmp=$(mktemp -d)
-  DESTDIR=$tmp cmake --install "$1" --prefix "${PREFIX:-/usr}" >/dev/null
+  DESTDIR=$tmp install_tree "$1" >/dev/null
   (cd "$tmp" && find . -type f -o -type l) | sed "s|^\.|${DESTDIR:-}|" | sort
   rm -rf "$tmp"
 }
 
-# ./run install [--list|--system]: into DESTDIR; without DESTDIR, into this
-# machine only with --system, after the list of what it writes; --list only
-# prints that list.
+# ./run install [--list|--system] [--runtime]: into DESTDIR; without
+# DESTDIR, into this machine only with --system, after the list of what it
+# writes; --list only prints that list; --runtime leaves out the
+# developer's files.
 cmd_install() {
   local system=0 list=0 arg
+  INSTALL_RUNTIME=0
   for arg in "$@"; do
     case "$arg" in
       --system) system=1 ;;
       --list) list=1 ;;
+      --runtime) INSTALL_RUNTIME=1 ;;
       *) usage_error "install: unknown argument: $arg" ;;
     esac
   done
@@ -143,7 +179,7 @@ cmd_install() {
     log "installing into this machine:"
     install_list "$dir"
   fi
-  cmake --install "$dir" --prefix "${PREFIX:-/usr}" --strip
+  install_tree "$dir" --strip
 }
 
 # ---------------------------------------------------------------------------
@@ -191,14 +227,18 @@ new_live_pid() {
   pid=$(cat "$1" 2>/dev/null) && [ -n "$pid" ] && [ "$pid" != "${2:-}" ] && live "$pid"
 }
 
-# The files of the firmware image, as README's table has them.
-INSTALLED_FILES="etc/init.d/S50uisvr
+# The files of the firmware image, as README's table has them: what it
+# needs to run (./run install --runtime), then the developer's files.
+RUNTIME_FILES="etc/init.d/S50uisvr
 usr/bin/uictl
 usr/etc/icon/call.bmp
 usr/etc/icon/mute.bmp
 usr/etc/icon/startup.bmp
 usr/etc/icon/title.bmp
 usr/etc/icon/wallpaper.bmp
+usr/lib/systemd/system/uisvr.service
+usr/sbin/uisvr"
+INSTALLED_FILES="$RUNTIME_FILES
 usr/include/uisvr/uiclient.h
 usr/lib/cmake/uisvr-client/uisvr-client-config-version.cmake
 usr/lib/cmake/uisvr-client/uisvr-client-config.cmake
@@ -206,11 +246,13 @@ usr/lib/cmake/uisvr-client/uisvr-client-targets-relwithdebinfo.cmake
 usr/lib/cmake/uisvr-client/uisvr-client-targets.cmake
 usr/lib/libuisvr_client.a
 usr/lib/pkgconfig/uisvr-client.pc
-usr/sbin/uisvr"
+usr/share/uisvr/arm-linux-gnueabi.cmake"
 # And in the host's tree only, the test kit (no libpng or GoogleTest for
 # the target), the key map of the standard input devices (which the
 # terminal's firmware is built without) and the man pages.
 HOST_ONLY_FILES="usr/include/uisvr/testkit.h
+usr/include/uisvr/testkit_install.h
+usr/lib/pkgconfig/uisvr-testkit.pc
 usr/share/man/man1/uictl.1
 usr/share/man/man8/uisvr.8
 usr/share/uisvr/keymap
@@ -243,6 +285,7 @@ install_check() {
   got=$(cd "$dest" && find . -type f -o -type l | sed 's|^\./||' | sort)
   [ "$got" = "$want" ] || die "$arch install: the tree differs:
 $(diff <(echo "$want") <(echo "$got"))"
+  install_check_runtime "$arch" "$tmp/runtime"
   local kind
   kind=$(file -b "$dest/usr/sbin/uisvr")
   case "$arch:$kind" in
@@ -255,6 +298,8 @@ $(diff <(echo "$want") <(echo "$got"))"
     die "$arch install: the start script does not name /usr/sbin/uisvr"
   grep -q '^UICTL=${UISVR_UICTL:-/usr/bin/uictl}$' "$dest/etc/init.d/S50uisvr" ||
     die "$arch install: the start script does not name /usr/bin/uictl"
+  grep -qx 'ExecStart=/usr/sbin/uisvr' "$dest/usr/lib/systemd/system/uisvr.service" ||
+    die "$arch install: the systemd unit does not start /usr/sbin/uisvr"
 
   local daemon uictl path shell
   if [ "$arch" = arm ]; then
@@ -338,6 +383,22 @@ $(diff <(echo "$want") <(echo "$got"))"
   else
     die "$arch install check failed; log: $(tail -20 "$tmp/uisvr.log" 2>/dev/null)"
   fi
+}
+
+# install_check_runtime host|arm DIR: ./run install --runtime into DIR
+# gives what an image needs to run and nothing of the developer's, the same
+# bytes as the whole install.
+install_check_runtime() {
+  local want got f
+  ARCH=$1 DESTDIR=$2 cmd_install --runtime >/dev/null
+  want=$(sort <<<"$RUNTIME_FILES")
+  [ "$1" = arm ] || want=$(printf '%s\nusr/share/uisvr/keymap\n' "$want" | sort)
+  got=$(cd "$2" && find . -type f -o -type l | sed 's|^\./||' | sort)
+  [ "$got" = "$want" ] || die "$1 runtime install: the tree differs:
+$(diff <(echo "$want") <(echo "$got"))"
+  for f in $got; do
+    cmp -s "$2/$f" "$dest/$f" || die "$1 runtime install: $f differs from the whole install's"
+  done
 }
 
 # Stops the server of install_check through its script (init, run, reach,

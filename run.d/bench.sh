@@ -1,11 +1,12 @@
 # Instruction counts of the screen paths under valgrind's callgrind.
 
 EXTRA_HELP+="  bench-instructions [RUNS]
-                   instructions per run of each screen path (the worked
-                   example's refresh, the key press, a full text screen, a
-                   menu, the volume box) beside its floor, the same frame
-                   drawn by the least work and checked byte for byte; and the
-                   frame's copy and write alone; counted by callgrind
+                   instructions per run of each measured path (the worked
+                   example's refresh, a key press on it, a full text screen,
+                   a menu, the volume box, a client's 'T' command) beside its
+                   floor, the same frame made by the least work; every run's
+                   frame checked against a golden frame or the floor's; and
+                   the frame's copy and write alone; counted by callgrind
                    (default 100 runs each)
 "
 
@@ -15,36 +16,30 @@ callgrind_per_call() {
     index($0, fn "()") && !done { gsub(",", "", $1); print $1; done = 1 }'
 }
 
-# Each path: its name, its function, its floor's function.
-BENCH_INSTRUCTION_PATHS=(
-  "refresh-worked-example refresh_worked_example floor_refresh_worked_example"
-  "key-press-input-screen key_press floor_key_press"
-  "text-screen-7x26-band text_screen floor_text_screen"
-  "menu-7-lines menu floor_menu"
-  "volume-box-over-screen volume_box floor_volume_box"
-)
-
 cmd_bench_instructions() {
   local runs=${1:-100}
   ensure_packages valgrind
   configure_build build
-  local out
+  local driver=build/bench/uisvr_bench_instructions out
   out=$(mktemp -d)
   if ! valgrind --tool=callgrind --callgrind-out-file="$out/cg.out" \
-      build/bench/uisvr_bench_instructions "$runs" >/dev/null 2>"$out/err"; then
+      "$driver" "$runs" >/dev/null 2>"$out/err"; then
     grep '^bench-instructions:' "$out/err" >&2 || tail -5 "$out/err" >&2
     rm -rf "$out"
     return 1
   fi
-  local rows="floor-rows-copy-write $(callgrind_per_call "$out/cg.out" "bench::floor_rows")" entry name fn floor
-  for entry in "${BENCH_INSTRUCTION_PATHS[@]}"; do
-    read -r name fn floor <<<"$entry"
-    rows+=$'\n'"floor-$name $(callgrind_per_call "$out/cg.out" "bench::$floor")"
-  done
-  for entry in "${BENCH_INSTRUCTION_PATHS[@]}"; do
-    read -r name fn floor <<<"$entry"
-    rows+=$'\n'"$name $(callgrind_per_call "$out/cg.out" "bench::$fn") $(callgrind_per_call "$out/cg.out" "bench::$floor")"
-  done
+  # Each path: its name, its function, its floor's function (the driver's
+  # table; the frame's copy has no path, "-").
+  local rows="" name fn floor
+  while read -r name fn floor; do
+    [ "$fn" = - ] && rows+="$name $(callgrind_per_call "$out/cg.out" "bench::$floor")"$'\n'
+  done < <("$driver" --list)
+  while read -r name fn floor; do
+    [ "$fn" = - ] || rows+="floor-$name $(callgrind_per_call "$out/cg.out" "bench::$floor")"$'\n'
+  done < <("$driver" --list)
+  while read -r name fn floor; do
+    [ "$fn" = - ] || rows+="$name $(callgrind_per_call "$out/cg.out" "bench::$fn") $(callgrind_per_call "$out/cg.out" "bench::$floor")"$'\n'
+  done < <("$driver" --list)
   rm -rf "$out"
   awk -v runs="$runs" 'BEGIN { printf "%-30s %14s %10s %7s\n", "NAME", "INSTRUCTIONS", "FLOOR", "RATIO" }
     NF == 2 { printf "%-30s %14d\n", $1, $2 / runs }

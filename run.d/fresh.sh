@@ -1,14 +1,18 @@
 # The README's two commands on fresh machines: a minimal Debian root
 # (debootstrap --variant=minbase: bash and apt, nothing else) per release,
 # with a clean clone of the committed HEAD, ./run test in it as root, then
-# ./run sim until its page answers. A developer's command, not part of
-# ./run test: about ten minutes per release.
+# ./run sim until its page answers; then ./run deb there, and the host's
+# packages installed with apt on a second fresh root and used as a user
+# would (tests/packaging/installed_packages_check.sh). A developer's
+# command, not part of ./run test: about a quarter of an hour per release.
 
-EXTRA_HELP+="  test-fresh [bookworm|trixie|all]
-                   ./run test, then ./run sim, in a clean clone of HEAD on a
-                   fresh minimal Debian root of each release (as root;
-                   debootstrap, cached under \${TMPDIR:-/tmp}/uisvr-fresh);
-                   logs in build/test-fresh/
+EXTRA_HELP+="  test-fresh [bookworm|trixie|all] [packages]
+                   ./run test, then ./run sim, then ./run deb, in a clean
+                   clone of HEAD on a fresh minimal Debian root of each
+                   release, and the host's packages installed with apt on
+                   another and used there (as root; debootstrap, cached
+                   under \${TMPDIR:-/tmp}/uisvr-fresh); packages: only the
+                   last two; logs in build/test-fresh/
 "
 
 FRESH_RELEASES=(bookworm trixie)
@@ -103,10 +107,10 @@ fresh_setup_root() {
   mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
 }
 
-# fresh_release RELEASE LOGDIR: one release; prints its verdict lines and
-# returns non-zero when a command failed.
+# fresh_release RELEASE LOGDIR [packages]: one release; prints its verdict
+# lines and returns non-zero when a command failed.
 fresh_release() {
-  local release=$1 logs=$2 tarball root rc=0
+  local release=$1 logs=$2 what=${3:-all} tarball root rc=0
   tarball=$(fresh_tarball "$release") || return 1
   root=$(mktemp -d "$FRESH_CACHE/root-$release-XXXXXX") || return 1
   if ! fresh_setup_root "$root" "$tarball"; then
@@ -118,6 +122,12 @@ fresh_release() {
   local env
   mapfile -t env < <(fresh_env "$root")
   local in_root=(chroot "$root" /usr/bin/env -i "${env[@]}")
+
+  if [ "$what" = packages ]; then
+    fresh_packages "$release" "$logs" "$root" "$tarball" || rc=1
+    fresh_remove_root "$root" || rc=1
+    return $rc
+  fi
 
   local t0=$SECONDS verdict=pass
   timeout "$FRESH_TEST_TIMEOUT" "${in_root[@]}" bash -c 'cd /src/uisvr && ./run test' \
@@ -150,16 +160,54 @@ fresh_release() {
   printf '%-9s ./run sim   %-4s %5d s   %s%s\n' "$release" "$verdict" "$t_sim" "$simlog" "${url:+ ($url answered)}"
   [ $verdict = pass ] || rc=1
 
+  fresh_packages "$release" "$logs" "$root" "$tarball" || rc=1
   fresh_remove_root "$root" || rc=1
   return $rc
 }
 
+# fresh_packages RELEASE LOGDIR ROOT TARBALL: ./run deb in ROOT (the clone
+# there), then on a second fresh root of the release, with the sources but
+# nothing built or installed, the host's packages installed by apt from
+# their files and used (installed_packages_check.sh); a verdict line each.
+fresh_packages() {
+  local release=$1 logs=$2 root=$3 tarball=$4 rc=0 env
+  mapfile -t env < <(fresh_env "$root")
+  local t0=$SECONDS verdict=pass
+  timeout "$FRESH_TEST_TIMEOUT" chroot "$root" /usr/bin/env -i "${env[@]}" bash -c 'cd /src/uisvr && ./run deb' \
+    >"$logs/$release-deb.log" 2>&1 || verdict=FAIL
+  printf '%-9s ./run deb   %-4s %5d s   %s\n' "$release" "$verdict" "$((SECONDS - t0))" "$logs/$release-deb.log"
+  cp "$root/src/uisvr/build-deb/lintian.txt" "$logs/$release-lintian.txt" 2>/dev/null || true
+  [ $verdict = pass ] || return 1
+
+  local user
+  user=$(mktemp -d "$FRESH_CACHE/root-$release-user-XXXXXX") || return 1
+  if ! fresh_setup_root "$user" "$tarball"; then
+    printf '%-9s cannot set up a fresh root in %s\n' "$release" "$user"
+    fresh_remove_root "$user"
+    return 1
+  fi
+  mkdir "$user/debs"
+  cp "$root"/src/uisvr/build-deb/*.deb "$user/debs/"
+  t0=$SECONDS
+  verdict=pass
+  timeout "$FRESH_TEST_TIMEOUT" chroot "$user" /usr/bin/env -i "${env[@]}" \
+    sh /src/uisvr/tests/packaging/installed_packages_check.sh /debs >"$logs/$release-packages.log" 2>&1 || verdict=FAIL
+  printf '%-9s packages    %-4s %5d s   %s\n' "$release" "$verdict" "$((SECONDS - t0))" "$logs/$release-packages.log"
+  [ $verdict = pass ] || rc=1
+  fresh_remove_root "$user" || rc=1
+  return $rc
+}
+
 cmd_test_fresh() {
-  local which=${1:-all} releases=()
+  local which=${1:-all} what=${2:-all} releases=()
   case "$which" in
     all) releases=("${FRESH_RELEASES[@]}") ;;
     bookworm|trixie) releases=("$which") ;;
     *) die "test-fresh: unknown release: $which (bookworm, trixie or all)" ;;
+  esac
+  case "$what" in
+    all|packages) ;;
+    *) die "test-fresh: unknown part: $what (packages, or nothing for all)" ;;
   esac
   [ "$(id -u)" -eq 0 ] || die "test-fresh makes chroots and mounts: run it as root"
   ensure_packages debootstrap git curl
@@ -169,7 +217,7 @@ cmd_test_fresh() {
   log "fresh roots of ${releases[*]}, clone of $(git rev-parse --short HEAD)"
   local release failed=0
   for release in "${releases[@]}"; do
-    fresh_release "$release" "$logs" || failed=1
+    fresh_release "$release" "$logs" "$what" || failed=1
   done
   [ $failed -eq 0 ] || die "test-fresh: a command failed on a fresh root (logs in $logs)"
 }

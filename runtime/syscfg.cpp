@@ -53,9 +53,14 @@ syscfg_slot *slot_of(const char *key) {
 
 const char *getsyscfg(const char *key) {
   if (key == nullptr || key[0] == '\0') return nullptr;
-  // The area in a buffer of its own length, released before returning.
-  char *area = nullptr;
-  int n = readregistry_copy_quiet("/dev/syscfg", "syscfg", SYSCFG_AREA_SIZE, SYSCFG_BASE, &area);
+  // The area on the stack when it fits there (the usual case: a look-up on
+  // every screen), else in a buffer of its own length, released before
+  // returning.
+  char small[1024];
+  char *area = small;
+  int n = readregistry_quiet("/dev/syscfg", "syscfg", small, sizeof(small), SYSCFG_BASE);
+  if (n == static_cast<int>(sizeof(small)))
+    n = readregistry_copy_quiet("/dev/syscfg", "syscfg", SYSCFG_AREA_SIZE, SYSCFG_BASE, &area);
   if (n == REG_COPY_NO_MEMORY) {
     __debug_log(LOG_FAILED, __func__, __FILE_NAME__, __LINE__, "out of memory for the configuration (%s)", key);
     return nullptr;
@@ -63,17 +68,19 @@ const char *getsyscfg(const char *key) {
   if (n <= 0) return nullptr;
   std::string_view value;
   if (!syscfg_find(syscfg_text(area, static_cast<size_t>(n)), key, &value)) {
-    free(area);
+    if (area != small) free(area);
     return nullptr;
   }
   syscfg_slot *slot = slot_of(key);
-  char *copy = slot != nullptr ? copy_text(value) : nullptr;
-  free(area);
+  char *copy = slot == nullptr ? nullptr : slot->value != nullptr && value == slot->value ? slot->value : copy_text(value);
+  if (area != small) free(area);
   if (copy == nullptr) {
     __debug_log(LOG_FAILED, __func__, __FILE_NAME__, __LINE__, "out of memory for the value of %s", key);
     return nullptr;
   }
-  free(slot->value);
+  // A value the same as the last one found is kept (the title bar asks for
+  // the number on every screen).
+  if (copy != slot->value) free(slot->value);
   slot->value = copy;
   return copy;
 }

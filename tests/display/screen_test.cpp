@@ -152,6 +152,22 @@ TEST_F(ScreenTest, TheMenu) {
   EXPECT_TRUE(SameFrame(root->panel().frame(), expected));
 }
 
+// Reverse lines wider than the screen: centred, they start left of it, and
+// the cells cut by either edge show only their part on the screen, as whole
+// cells and ink do inside.
+TEST_F(ScreenTest, ReverseLinesCutByTheEdges) {
+  auto client = connect();
+  const std::string wide(30, 'W'), wider = "a" + std::string(34, '#') + "z";
+  show_menu(("<R" + wide + "\n<R" + wider + "\n<RNarrow").c_str(), nullptr);
+  // 180 and 216 pixels wide: from column -10 and -28; margin (128 - 33) / 3 = 31.
+  Frame expected;
+  expected.fill(0, 159, 0, 127, kStartColour);
+  expected.text(-10, 96, small_font, wide, kWhite, kBlack);
+  expected.text(-28, 85, small_font, wider, kWhite, kBlack);
+  expected.text(62, 74, small_font, "Narrow", kWhite, kBlack);
+  EXPECT_TRUE(SameFrame(root->panel().frame(), expected));
+}
+
 struct VolumeCase {
   const char *name;
   int level;

@@ -96,6 +96,25 @@ case_destdir() {
   done
 }
 
+# --runtime: what an image needs to run (README's table, "to run" and "for
+# scripts"), nothing to build applications with; --list --runtime names
+# the same files.
+case_runtime() {
+  dest=$TMP/img
+  "$RUN" install --runtime DESTDIR="$dest" >"$TMP/out" 2>&1 || fail "install failed: $(tail -5 "$TMP/out")"
+  for f in usr/sbin/uisvr usr/bin/uictl etc/init.d/S50uisvr usr/lib/systemd/system/uisvr.service \
+      usr/etc/icon/startup.bmp usr/etc/icon/wallpaper.bmp usr/etc/icon/title.bmp usr/etc/icon/mute.bmp \
+      usr/etc/icon/call.bmp; do
+    [ -f "$dest/$f" ] || fail "no $f under DESTDIR"
+  done
+  dev=$(cd "$dest" && find . \( -path './usr/include*' -o -name '*.a' -o -name '*.pc' -o -name '*.cmake' \
+    -o -path './usr/share/man*' \) -print)
+  [ -z "$dev" ] || fail "developer's files in the runtime tree: $dev"
+  "$RUN" install --list --runtime DESTDIR="$dest" >"$TMP/list" 2>"$TMP/err" || fail "--list failed: $(cat "$TMP/err")"
+  (cd "$dest" && find . -type f -o -type l) | sed "s|^\.|$dest|" | sort >"$TMP/found"
+  cmp -s "$TMP/list" "$TMP/found" || fail "--list --runtime differs from the tree: $(diff "$TMP/list" "$TMP/found")"
+}
+
 # --list without DESTDIR names this machine's paths and writes nothing.
 case_list() {
   "$RUN" install --list >"$TMP/list" 2>"$TMP/err" || fail "--list failed: $(cat "$TMP/err")"

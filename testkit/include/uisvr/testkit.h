@@ -55,15 +55,26 @@
 #include <vector>
 
 // The server the kit starts by default: the uisvr installed with the kit.
-// The CMake package defines it (PREFIX/sbin/uisvr); the firmware's place
-// otherwise.
+// The CMake package defines it (PREFIX/sbin/uisvr); else the header the
+// install made beside this one names it; else the firmware's place.
+#if __has_include(<uisvr/testkit_install.h>)
+#include <uisvr/testkit_install.h>
+#endif
 #ifndef UISVR_TESTKIT_SERVER
+#ifdef UISVR_TESTKIT_INSTALLED_SERVER
+#define UISVR_TESTKIT_SERVER UISVR_TESTKIT_INSTALLED_SERVER
+#else
 #define UISVR_TESTKIT_SERVER "/usr/sbin/uisvr"
+#endif
 #endif
 // The default artwork installed with the kit (PREFIX/share/uisvr/icon): the
 // five pictures the terminal shows.
 #ifndef UISVR_TESTKIT_PICTURES
+#ifdef UISVR_TESTKIT_INSTALLED_PICTURES
+#define UISVR_TESTKIT_PICTURES UISVR_TESTKIT_INSTALLED_PICTURES
+#else
 #define UISVR_TESTKIT_PICTURES "/usr/share/uisvr/icon"
+#endif
 #endif
 
 namespace uisvr::testkit {
