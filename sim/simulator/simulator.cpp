@@ -4,27 +4,26 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <string_view>
 #include <thread>
 
 #include "sim/device_root.h"
 #include "sim/simulator/child_process.h"
 #include "sim/simulator/device_text.h"
 #include "sim/simulator/event_hub.h"
+#include "sim/simulator/key_state.h"
 #include "sim/simulator/manual_clock.h"
 #include "sim/simulator/panel_look.h"
 #include "sim/simulator/provision.h"
+#include "sim/simulator/server_line.h"
 #include "sim/simulator/text.h"
 #include "sim/simulator/web_server.h"
 #include "sim/socket_util.h"
@@ -207,15 +206,20 @@ int64_t Simulator::advance_clock(int64_t ms, std::string *error) {
   const int64_t now = clock_->advance(ms, 30000ms, error);
   // Reading the clock (0 ms, as the key routes do to wait for the server)
   // is not worth a line.
-  if (now < 0) hub_.log("sim", "clock not advanced: " + *error);
-  else if (ms > 0) hub_.log("sim", "clock advanced " + std::to_string(ms) + " ms to " + std::to_string(now));
+  if (now < 0) {
+    hub_.error("sim", "clock not advanced: " + *error);
+  } else if (ms > 0) {
+    hub_.log("sim", "clock advanced " + std::to_string(ms) + " ms to " + std::to_string(now));
+    hub_.update_state([ms](TerminalState &s) { note_clock_advanced(s, ms); });
+  }
   return now;
 }
 
 // A running server that stops answering its clock is "not answering" until
 // it answers again.
 void Simulator::on_clock_answering(bool answering) {
-  hub_.log("sim", answering ? "the server answers its clock again" : "the server is not answering its clock");
+  if (answering) hub_.log("sim", "the server answers its clock again");
+  else hub_.error("sim", "the server is not answering its clock");
   hub_.update_state([answering](TerminalState &s) {
     if (!answering && s.server == "running") s.server = "not answering";
     else if (answering && s.server == "not answering") s.server = "running";
@@ -283,7 +287,7 @@ void Simulator::wire_devices() {
     const bool frame = req.op == VDEV_OP_WRITE && req.payload.size() == sim::panel_frame_bytes &&
                        reply.result == static_cast<int32_t>(sim::panel_frame_bytes);
     const uint64_t frames = panel.frame_count();
-    hub_.log("glcd", describe_panel(req, reply, frames));
+    hub_.log("glcd", describe_panel(req, reply, frames), reply.result < 0 ? LineKind::error : LineKind::info);
     if (frame) hub_.set_frame(req.payload, frames);
     bool changed;
     PanelLook look;
@@ -308,8 +312,10 @@ void Simulator::wire_devices() {
         req.payload.size() >= 5) {
       const int line = req.word(0);
       const int value = req.payload[4];
+      const bool failed = reply.result < 0;
       hub_.log("gpio", "line " + std::to_string(line) + " = " + std::to_string(value) +
-                           (reply.result < 0 ? std::string(" failed: ") + strerror(reply.err) : ""));
+                           (failed ? std::string(" failed: ") + strerror(reply.err) : ""),
+               failed ? LineKind::error : LineKind::info);
       if (line != backlight_line || reply.result < 0) return;
       bool first = false;
       hub_.update_state([&](TerminalState &s) {
@@ -354,14 +360,16 @@ void Simulator::on_running() {
   if (!server_ready_.exchange(true)) sim::wake(wake_fd_.get());
 }
 
-// A key from the page; logged before it is sent, so that the line comes
-// before those of the requests it causes.
+// A key from the page or a route; logged before it is sent, so that the
+// line comes before those of the requests it causes. The keys held go to
+// the state, for the page.
 bool Simulator::on_key(uint8_t code) {
   char text[48];
   snprintf(text, sizeof(text), "%s 0x%02x", code & sim::key_release_bit ? "release" : "press", code);
   hub_.log("kbd", text);
   const bool sent = root_->keypad().send(code);
-  if (!sent) hub_.log("kbd", "not delivered: no server reads the keypad");
+  if (!sent) hub_.error("kbd", "not delivered: no server reads the keypad");
+  hub_.update_state([&](TerminalState &s) { note_key(s, code, sent, std::chrono::steady_clock::now()); });
   return sent;
 }
 
@@ -388,7 +396,8 @@ void Simulator::read_server_output(int fd) {
 void Simulator::server_line(const std::string &line) {
   int level = -1;
   if (volume_state(line, &level)) hub_.update_state([&](TerminalState &s) { s.volume_box = level; });
-  hub_.log("uisvr", line);
+  ServerLine what = classify_server_line(line);
+  hub_.log("uisvr", line, what.kind, std::move(what.level));
 }
 
 bool Simulator::boot() {
@@ -406,6 +415,7 @@ bool Simulator::boot() {
     s.server = "starting";
     s.started_up = false;
     s.volume_box = -1;  // a new server shows no volume icon
+    forget_keys(s);     // nor holds a key it never read
     ++s.boots;
   });
   const bool started = server_.start(opt_.server, {}, env, out[1]);
@@ -463,7 +473,7 @@ void Simulator::reap_children() {
     const pid_t pid = server_.pid();
     if (server_.reap(&status)) {
       const std::string how = describe_wait_status(status);
-      hub_.log("sim", "server pid " + std::to_string(pid) + " " + how);
+      hub_.error("sim", "server pid " + std::to_string(pid) + " " + how);  // it ended on its own
       printf("uisvr-sim: the server %s; restart it from the page\n", how.c_str());
       if (server_output_.joinable()) server_output_.join();
       hub_.update_state([](TerminalState &s) {
@@ -475,7 +485,8 @@ void Simulator::reap_children() {
   if (demo_.running()) {
     const pid_t pid = demo_.pid();
     if (demo_.reap(&status))
-      hub_.log("sim", "demo pid " + std::to_string(pid) + " " + describe_wait_status(status));
+      hub_.log("sim", "demo pid " + std::to_string(pid) + " " + describe_wait_status(status),
+               exited_cleanly(status) ? LineKind::info : LineKind::error);
   }
 }
 
