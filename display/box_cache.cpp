@@ -15,9 +15,10 @@ struct box_cache {
 
 box_cache kept{};
 
-// The box lies wholly on the screen, so that its rows are whole in the frame.
+// The box lies wholly on the screen, so that its rows are whole in the
+// frame, and it has pixels, which cover its rectangle when it is shown.
 bool on_screen(const window *box) {
-  return box != nullptr && box->x >= 0 && box->x + box->width <= SCREEN_WIDTH && box->y >= 0 &&
+  return box != nullptr && box->pixels != nullptr && box->x >= 0 && box->x + box->width <= SCREEN_WIDTH && box->y >= 0 &&
          box->y_last < SCREEN_HEIGHT;
 }
 

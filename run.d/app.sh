@@ -10,6 +10,7 @@ EXTRA_HELP+="  test-app         install build/ into a temporary prefix and build
                    (part of test)
 "
 TEST_EXTRAS+=(cmd_test_app)
+TEST_TITLES[cmd_test_app]="an application built against the installed tree"
 
 cmd_test_app() {
   configure_build build

@@ -21,6 +21,7 @@ EXTRA_HELP+="  arm              cross-build the server, uictl and the tests for 
                    server's private memory with 8 clients connected
 "
 TEST_EXTRAS+=(cmd_test_arm)
+TEST_TITLES[cmd_test_arm]="ARM builds: tests under qemu-arm, install checks"
 
 ARM_PACKAGES=(g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user file googletest busybox)
 

@@ -9,6 +9,7 @@ EXTRA_HELP+="  test-board       boot Debian's ARM kernel under qemu-system-arm o
                    guest packages cached in build/test-board/
 "
 TEST_EXTRAS+=(cmd_test_board)
+TEST_TITLES[cmd_test_board]="the board test on a real ARM kernel"
 
 BOARD_PACKAGES=(qemu-system-arm kmod cpio device-tree-compiler python3 gzip)
 BOARD_DIR=build/test-board

@@ -132,6 +132,7 @@ fuzz_all() {
     fuzz_show false
   done
   fuzz_show true
+  printf 'fuzz: %d passed, %d failed\n' $((${#FUZZ_TARGETS[@]} - ${#FUZZ_FAILED[@]})) ${#FUZZ_FAILED[@]}
   [ ${#FUZZ_FAILED[@]} -eq 0 ] || die "fuzzing found something in: ${FUZZ_FAILED[*]}"
 }
 
@@ -159,3 +160,4 @@ fuzz_ci() {
   fuzz_all 10 1 "$FUZZ_DIR/logs-ci" 4
 }
 TEST_EXTRAS+=(fuzz_ci)
+TEST_TITLES[fuzz_ci]="fuzz: regression inputs, 10 s of each target"

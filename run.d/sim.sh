@@ -52,6 +52,7 @@ browser_check_node() {
     die "the browser test needs Node.js >= ${need%% *} (playwright-core ${need#* }); this machine has $have"
 }
 TEST_EXTRAS+=(sim_browser_test)
+TEST_TITLES[sim_browser_test]="the simulator's page in headless Chromium"
 
 cmd_test_browser() { sim_browser_test; }
 

@@ -6,6 +6,7 @@
 
 #include "sim/simulator/http_util.h"
 #include "sim/simulator/keys.h"
+#include "sim/simulator/panel_look.h"
 #include "sim/simulator/panel_png.h"
 #include "sim/simulator/text.h"
 #include "sim/virtual_keypad.h"
@@ -48,7 +49,7 @@ class WaitSlot {
 
 bool refuse_busy(const WaitSlot &slot, EventHub &hub, const Request &req, Response &res) {
   if (slot.taken()) return false;
-  hub.log("sim", "refused " + req.path + ": " + std::to_string(max_waiting_requests) + " requests wait already");
+  hub.error("sim", "refused " + req.path + ": " + std::to_string(max_waiting_requests) + " requests wait already");
   res.set_header("Retry-After", "1");
   refuse(res, 503, "at most " + std::to_string(max_waiting_requests) + " requests may wait at once");
   return true;
@@ -174,10 +175,21 @@ std::vector<uint8_t> shown(const PanelFrame &f) {
   return f.bytes.empty() ? std::vector<uint8_t>(sim::panel_frame_bytes) : f.bytes;
 }
 
-void send_png(Response &res, const PanelFrame &f) {
+void send_png(Response &res, const PanelFrame &f, int percent = 100) {
   res.set_header("Cache-Control", "no-store");
   res.set_header("X-Frame-Count", std::to_string(f.count));
-  res.set_content(frame_png(shown(f)), "image/png");
+  res.set_content(frame_png(shown(f), percent), "image/png");
+}
+
+// GET /panel.png[?look=1]: the frame as the server drew it, or with look=1
+// as a person sees the glass (dim, or black when off); X-Panel-Look says
+// which the panel is.
+void panel_png(EventHub &hub, const Request &req, Response &res) {
+  int64_t look = 0;
+  if (!number_param(req, res, "look", 0, 1, 0, &look)) return;
+  const std::string mode = hub.state().panel;
+  res.set_header("X-Panel-Look", mode);
+  send_png(res, hub.latest_frame(), look ? seen_percent(mode) : 100);
 }
 
 bool is_png_type(const std::string &content_type) {
@@ -215,7 +227,7 @@ void wait_for_picture(EventHub &hub, std::atomic<int> &waiting, const Request &r
 }
 
 void add_frame_routes(httplib::Server &server, EventHub &hub, std::atomic<int> &waiting) {
-  server.Get("/panel.png", [&hub](const Request &, Response &res) { send_png(res, hub.latest_frame()); });
+  server.Get("/panel.png", [&hub](const Request &req, Response &res) { panel_png(hub, req, res); });
   server.Get("/panel.raw", [&hub](const Request &, Response &res) {
     const PanelFrame f = hub.latest_frame();
     const std::vector<uint8_t> bytes = shown(f);

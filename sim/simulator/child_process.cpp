@@ -95,4 +95,6 @@ std::string describe_wait_status(int status) {
   return "ended (wait status " + std::to_string(status) + ")";
 }
 
+bool exited_cleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
 }  // namespace simulator

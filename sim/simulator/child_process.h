@@ -51,5 +51,7 @@ class ChildProcess {
 
 // "exited with status 0", "killed by signal 9 (Killed)".
 std::string describe_wait_status(int status);
+// The child exited with status 0.
+bool exited_cleanly(int status);
 
 }  // namespace simulator

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/simulator/key_state.h"
+
 namespace simulator {
 
 namespace {
@@ -14,7 +16,7 @@ std::string dump(const nlohmann::json &j) {
 
 }  // namespace
 
-std::string state_json(const TerminalState &s) {
+std::string state_json(const TerminalState &s, std::chrono::steady_clock::time_point now) {
   nlohmann::json j = {{"panel", s.panel},
                       {"levels", nullptr},
                       {"backlight", s.backlight},
@@ -25,15 +27,23 @@ std::string state_json(const TerminalState &s) {
                       {"clockSpeed", s.clock_speed},
                       {"manualClock", s.manual_clock},
                       {"volumeBox", nullptr},
-                      {"root", s.root}};
+                      {"root", s.root},
+                      {"keysDown", s.keys_down},
+                      {"resetHold", nullptr}};
   if (s.levels_known) j["levels"] = s.levels;
+  if (s.reset_down) j["resetHold"] = {{"press", s.reset_presses}, {"heldMs", reset_held_ms(s, now)}};
   if (s.volume_box >= 0) j["volumeBox"] = s.volume_box;
   return dump(j);
 }
 
 std::string log_json(const std::vector<LogLine> &lines) {
   nlohmann::json j = nlohmann::json::array();
-  for (const LogLine &l : lines) j.push_back({{"id", l.id}, {"ms", l.ms}, {"src", l.source}, {"text", l.text}});
+  for (const LogLine &l : lines) {
+    nlohmann::json line = {
+        {"id", l.id}, {"ms", l.ms}, {"src", l.source}, {"text", l.text}, {"kind", line_kind_name(l.kind)}};
+    if (!l.level.empty()) line["level"] = l.level;
+    j.push_back(std::move(line));
+  }
   return dump(j);
 }
 
@@ -43,12 +53,12 @@ std::string clock_json(int64_t clock_ms) { return dump({{"clockMs", clock_ms}});
 
 EventHub::EventHub() : start_(std::chrono::steady_clock::now()) {}
 
-void EventHub::log(std::string source, std::string text) {
+void EventHub::log(std::string source, std::string text, LineKind kind, std::string level) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now() - start_).count();
   {
     std::lock_guard lock(mu_);
-    lines_.push_back({next_line_id_++, ms, std::move(source), std::move(text)});
+    lines_.push_back({next_line_id_++, ms, std::move(source), std::move(text), kind, std::move(level)});
     if (lines_.size() > max_lines) lines_.pop_front();
   }
   changed_.notify_all();

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/simulator/server_line.h"
+
 namespace simulator {
 
 struct LogLine {
@@ -27,6 +29,8 @@ struct LogLine {
   int64_t ms = 0;      // since the simulator started
   std::string source;  // "glcd", "gpio", "kbd", "svcctl", "uisvr", "sim"
   std::string text;
+  LineKind kind = LineKind::info;  // an error, a debug line of the server, or neither
+  std::string level;               // of a server line (ServerLine::level); empty for the others
 };
 
 struct TerminalState {
@@ -43,10 +47,17 @@ struct TerminalState {
   int volume_box = -1;                   // level of the volume icon the server shows; -1 none
   bool manual_clock = false;             // the clock moves only by /clock/advance
   std::string root;                      // the device root
+  std::vector<uint8_t> keys_down;        // press codes of the keys held on the keypad now, first pressed first
+  int reset_presses = 0;                 // presses of the reset key so far
+  bool reset_down = false;               // the reset key is held
+  std::chrono::steady_clock::time_point reset_down_at{};  // when it was pressed
+  int64_t reset_advanced_ms = 0;         // on the manual clock: how far the clock moved since
 };
 
-// The page's JSON of the state and of log lines.
-std::string state_json(const TerminalState &state);
+// The page's JSON of the state (the reset key's hold as it stands at `now`)
+// and of log lines.
+std::string state_json(const TerminalState &state,
+                       std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 std::string log_json(const std::vector<LogLine> &lines);
 std::string strings_json(const std::vector<std::string> &strings);  // an array of strings
 std::string clock_json(int64_t clock_ms);                           // {"clockMs": N}
@@ -61,7 +72,8 @@ class EventHub {
  public:
   EventHub();
 
-  void log(std::string source, std::string text);
+  void log(std::string source, std::string text, LineKind kind = LineKind::info, std::string level = {});
+  void error(std::string source, std::string text) { log(std::move(source), std::move(text), LineKind::error); }
   // A frame the panel accepted, its count of frames with it.
   void set_frame(const std::vector<uint8_t> &frame, uint64_t count);
   // A line the server wrote to the service controller's FIFO.

@@ -44,4 +44,9 @@ const char *panel_mode_name(PanelMode mode) {
   return "?";
 }
 
+int seen_percent(const std::string &mode) {
+  if (mode == panel_mode_name(PanelMode::off)) return 0;
+  return mode == panel_mode_name(PanelMode::dim) ? panel_dim_percent : 100;
+}
+
 }  // namespace simulator

@@ -48,4 +48,10 @@ class PanelLook {
 
 const char *panel_mode_name(PanelMode mode);  // "lit", "dim", "off"
 
+// How bright the glass shows the frame to a person, in percent of each
+// component: lit 100, dim 42 (the page's panel in CSS has the same,
+// brightness(0.42)), off 0; `mode` is panel_mode_name()'s, anything else is lit.
+constexpr int panel_dim_percent = 42;
+int seen_percent(const std::string &mode);
+
 }  // namespace simulator

@@ -9,10 +9,11 @@
 
 namespace simulator {
 
-std::string frame_png(const std::vector<uint8_t> &frame) {
-  if (frame.size() != sim::panel_frame_bytes) return {};
+std::string frame_png(const std::vector<uint8_t> &frame, int percent) {
+  if (frame.size() != sim::panel_frame_bytes || percent < 0 || percent > 100) return {};
   std::vector<uint8_t> rgb(frame.size());
-  for (size_t i = 0; i < frame.size(); ++i) rgb[i] = static_cast<uint8_t>(pic::expand6(frame[i]));
+  for (size_t i = 0; i < frame.size(); ++i)
+    rgb[i] = static_cast<uint8_t>((pic::expand6(frame[i]) * percent + 50) / 100);
   png_image img{};
   img.version = PNG_IMAGE_VERSION;
   img.width = sim::panel_width;

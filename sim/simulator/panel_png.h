@@ -11,9 +11,10 @@
 
 namespace simulator {
 
-// An 8-bit RGB PNG of a 61440-byte frame; empty when the frame has another
-// size or encoding failed.
-std::string frame_png(const std::vector<uint8_t> &frame);
+// An 8-bit RGB PNG of a 61440-byte frame, each component expanded to 8 bits
+// and then taken at `percent` (0 to 100: v * percent / 100, rounded to the
+// nearest); empty when the frame has another size or encoding failed.
+std::string frame_png(const std::vector<uint8_t> &frame, int percent = 100);
 
 // A PNG of the panel's size (160 x 128, any colour type; alpha composited
 // on black) as the 6-bit components of a frame; false with *error.

@@ -1,101 +1,45 @@
 #include "sim/simulator/simulator.h"
+#include "sim/simulator/simulator_run.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <string_view>
 #include <thread>
 
 #include "sim/device_root.h"
 #include "sim/simulator/child_process.h"
 #include "sim/simulator/device_text.h"
 #include "sim/simulator/event_hub.h"
+#include "sim/simulator/key_state.h"
 #include "sim/simulator/manual_clock.h"
 #include "sim/simulator/panel_look.h"
 #include "sim/simulator/provision.h"
 #include "sim/simulator/record_session.h"
+#include "sim/simulator/server_line.h"
 #include "sim/simulator/text.h"
 #include "sim/simulator/web_server.h"
 #include "sim/socket_util.h"
 
 namespace simulator {
 
-namespace {
-
 using namespace std::chrono_literals;
 
-constexpr auto server_grace = 3000ms;  // SIGTERM to SIGKILL
+namespace {
+
 constexpr auto demo_grace = 2000ms;
 constexpr int backlight_line = 7;
 
-// ---------------------------------------------------------------- the run
-
-class Simulator {
- public:
-  explicit Simulator(const Options &options) : opt_(options) {}
-  // The page and the devices stop before the members their threads use.
-  ~Simulator() {
-    if (web_) web_->stop();
-    root_.reset();
-  }
-  int run();
-
- private:
-  void take_signals();
-  void print_start();
-  bool programs_exist();
-  bool make_root();
-  bool start_page();
-  void serve();
-  bool on_signal();
-  void on_wake();
-  void shut_down();
-  void wire_devices();
-  bool boot();
-  void halt();
-  void reboot();
-  void reap_children();
-  bool on_key(uint8_t code);
-  static bool promote_running(TerminalState &s);
-  void on_clock_answering(bool answering);
-  int64_t advance_clock(int64_t ms, std::string *error);
-  void on_running();
-  void read_server_output(int fd);
-  void server_line(const std::string &line);
-
-  const Options &opt_;
-  EventHub hub_;
-  std::unique_ptr<sim::DeviceRoot> root_;
-  std::unique_ptr<WebServer> web_;
-  std::unique_ptr<ManualClock> clock_;  // with --manual-clock
-  std::unique_ptr<RecordSession> record_;  // with the manual clock
-  sim::UniqueFd signal_fd_;
-  sim::UniqueFd wake_fd_;              // the main loop's: a request below is set
-  std::atomic<bool> reboot_wanted_{false};
-  std::atomic<bool> server_ready_{false};  // the server finished start-up
-
-  std::mutex look_mu_;
-  PanelLook look_;
-  std::string fifo_bytes_;  // received on the FIFO, not yet a command
-
-  ChildProcess server_;
-  std::thread server_output_;
-  ChildProcess demo_;
-  bool demo_started_ = false;
-  bool ready_told_ = false;  // "the server is running" printed
-};
+}  // namespace
 
 int Simulator::run() {
   take_signals();
@@ -211,15 +155,20 @@ int64_t Simulator::advance_clock(int64_t ms, std::string *error) {
   const int64_t now = clock_->advance(ms, 30000ms, error);
   // Reading the clock (0 ms, as the key routes do to wait for the server)
   // is not worth a line.
-  if (now < 0) hub_.log("sim", "clock not advanced: " + *error);
-  else if (ms > 0) hub_.log("sim", "clock advanced " + std::to_string(ms) + " ms to " + std::to_string(now));
+  if (now < 0) {
+    hub_.error("sim", "clock not advanced: " + *error);
+  } else if (ms > 0) {
+    hub_.log("sim", "clock advanced " + std::to_string(ms) + " ms to " + std::to_string(now));
+    hub_.update_state([ms](TerminalState &s) { note_clock_advanced(s, ms); });
+  }
   return now;
 }
 
 // A running server that stops answering its clock is "not answering" until
 // it answers again.
 void Simulator::on_clock_answering(bool answering) {
-  hub_.log("sim", answering ? "the server answers its clock again" : "the server is not answering its clock");
+  if (answering) hub_.log("sim", "the server answers its clock again");
+  else hub_.error("sim", "the server is not answering its clock");
   hub_.update_state([answering](TerminalState &s) {
     if (!answering && s.server == "running") s.server = "not answering";
     else if (answering && s.server == "not answering") s.server = "running";
@@ -289,7 +238,7 @@ void Simulator::wire_devices() {
     const bool frame = req.op == VDEV_OP_WRITE && req.payload.size() == sim::panel_frame_bytes &&
                        reply.result == static_cast<int32_t>(sim::panel_frame_bytes);
     const uint64_t frames = panel.frame_count();
-    hub_.log("glcd", describe_panel(req, reply, frames));
+    hub_.log("glcd", describe_panel(req, reply, frames), reply.result < 0 ? LineKind::error : LineKind::info);
     if (record_) record_->device(rec::Device::panel, req, reply);
     if (frame) hub_.set_frame(req.payload, frames);
     bool changed;
@@ -316,8 +265,10 @@ void Simulator::wire_devices() {
         req.payload.size() >= 5) {
       const int line = req.word(0);
       const int value = req.payload[4];
+      const bool failed = reply.result < 0;
       hub_.log("gpio", "line " + std::to_string(line) + " = " + std::to_string(value) +
-                           (reply.result < 0 ? std::string(" failed: ") + strerror(reply.err) : ""));
+                           (failed ? std::string(" failed: ") + strerror(reply.err) : ""),
+               failed ? LineKind::error : LineKind::info);
       if (line != backlight_line || reply.result < 0) return;
       bool first = false;
       hub_.update_state([&](TerminalState &s) {
@@ -362,14 +313,16 @@ void Simulator::on_running() {
   if (!server_ready_.exchange(true)) sim::wake(wake_fd_.get());
 }
 
-// A key from the page; logged before it is sent, so that the line comes
-// before those of the requests it causes.
+// A key from the page or a route; logged before it is sent, so that the
+// line comes before those of the requests it causes. The keys held go to
+// the state, for the page.
 bool Simulator::on_key(uint8_t code) {
   char text[48];
   snprintf(text, sizeof(text), "%s 0x%02x", code & sim::key_release_bit ? "release" : "press", code);
   hub_.log("kbd", text);
   const bool sent = root_->keypad().send(code);
-  if (!sent) hub_.log("kbd", "not delivered: no server reads the keypad");
+  if (!sent) hub_.error("kbd", "not delivered: no server reads the keypad");
+  hub_.update_state([&](TerminalState &s) { note_key(s, code, sent, std::chrono::steady_clock::now()); });
   return sent;
 }
 
@@ -396,100 +349,9 @@ void Simulator::read_server_output(int fd) {
 void Simulator::server_line(const std::string &line) {
   int level = -1;
   if (volume_state(line, &level)) hub_.update_state([&](TerminalState &s) { s.volume_box = level; });
-  hub_.log("uisvr", line);
+  ServerLine what = classify_server_line(line);
+  hub_.log("uisvr", line, what.kind, std::move(what.level));
 }
-
-bool Simulator::boot() {
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) < 0) {
-    perror("uisvr-sim: pipe");
-    return false;
-  }
-  std::vector<std::string> env;
-  if (opt_.clock_speed > 0) env.push_back("UISVR_CLOCK_SPEED=" + std::to_string(opt_.clock_speed));
-  if (clock_) env.push_back("UISVR_CLOCK_SOCKET=" + clock_->path());
-  // "starting" before the server runs: it may switch the backlight on (and
-  // so be "running") before start() has returned here.
-  hub_.update_state([](TerminalState &s) {
-    s.server = "starting";
-    s.started_up = false;
-    s.volume_box = -1;  // a new server shows no volume icon
-    ++s.boots;
-  });
-  const bool started = server_.start(opt_.server, {}, env, out[1]);
-  close(out[1]);
-  if (!started) {
-    perror("uisvr-sim: fork");
-    close(out[0]);
-    hub_.update_state([](TerminalState &s) { s.server = "stopped"; });
-    return false;
-  }
-  server_output_ = std::thread([this, fd = out[0]] { read_server_output(fd); });
-  const pid_t pid = server_.pid();
-  bool running = false;
-  hub_.update_state([&](TerminalState &s) {
-    s.pid = pid;
-    running = promote_running(s);
-  });
-  if (running) on_running();
-  hub_.log("sim", "server started: " + opt_.server + ", pid " + std::to_string(pid));
-  printf("uisvr-sim: server started, pid %d\n", pid);
-  return true;
-}
-
-void Simulator::halt() {
-  if (server_.running()) {
-    const pid_t pid = server_.pid();
-    int status = server_.stop(server_grace);
-    hub_.log("sim", "server pid " + std::to_string(pid) + " " + describe_wait_status(status));
-  }
-  if (server_output_.joinable()) server_output_.join();
-  hub_.update_state([](TerminalState &s) { s.pid = 0; });
-}
-
-// As the terminal reboots: the server ends, the panel goes dark, the server
-// starts again on the same root (the flash keeps what it holds).
-void Simulator::reboot() {
-  hub_.log("sim", "reboot");
-  printf("uisvr-sim: reboot\n");
-  hub_.update_state([](TerminalState &s) { s.server = "rebooting"; });
-  auto halt_all = [this] {
-    halt();
-    std::lock_guard lock(look_mu_);
-    look_ = PanelLook{};
-    hub_.update_state([](TerminalState &s) {
-      s.panel = panel_mode_name(PanelMode::off);
-      s.levels_known = false;
-    });
-  };
-  if (record_) return (void)record_->restart(halt_all, [this] { return boot(); });
-  halt_all();
-  boot();
-}
-
-void Simulator::reap_children() {
-  int status = 0;
-  if (server_.running()) {
-    const pid_t pid = server_.pid();
-    if (server_.reap(&status)) {
-      const std::string how = describe_wait_status(status);
-      hub_.log("sim", "server pid " + std::to_string(pid) + " " + how);
-      printf("uisvr-sim: the server %s; restart it from the page\n", how.c_str());
-      if (server_output_.joinable()) server_output_.join();
-      hub_.update_state([](TerminalState &s) {
-        s.server = "stopped";
-        s.pid = 0;
-      });
-    }
-  }
-  if (demo_.running()) {
-    const pid_t pid = demo_.pid();
-    if (demo_.reap(&status))
-      hub_.log("sim", "demo pid " + std::to_string(pid) + " " + describe_wait_status(status));
-  }
-}
-
-}  // namespace
 
 int run(const Options &options) { return Simulator(options).run(); }
 

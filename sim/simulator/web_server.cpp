@@ -87,7 +87,7 @@ bool refused_address_or_body(EventHub &hub, const std::string &port, const httpl
     return true;
   }
   if (req.has_header("Transfer-Encoding")) {
-    hub.log("sim", "refused " + req.method + " " + req.path + ": a body without its length");
+    hub.error("sim", "refused " + req.method + " " + req.path + ": a body without its length");
     refuse(res, 411, "a request body must come with its Content-Length");
     return true;
   }
@@ -95,7 +95,7 @@ bool refused_address_or_body(EventHub &hub, const std::string &port, const httpl
   if (req.has_header("Content-Length") &&
       (req.get_header_value("Content-Length").size() > 9 ||
        strtoul(req.get_header_value("Content-Length").c_str(), nullptr, 10) > limit)) {
-    hub.log("sim", "refused " + req.method + " " + req.path + ": a body of " +
+    hub.error("sim", "refused " + req.method + " " + req.path + ": a body of " +
                        printable(req.get_header_value("Content-Length")) + " bytes");
     refuse(res, 413, "a request body here has at most " + std::to_string(limit) + " bytes");
     return true;
@@ -114,7 +114,7 @@ bool refused_cross_site(EventHub &hub, const std::string &port, const httplib::R
   const std::string origin = req.get_header_value("Origin");
   if (req.has_header("Origin") && origin != "http://127.0.0.1" + port &&
       origin != "http://localhost" + port) {
-    hub.log("sim", "refused " + req.method + " " + req.path + " from another site's page (Origin " +
+    hub.error("sim", "refused " + req.method + " " + req.path + " from another site's page (Origin " +
                        printable(origin) + ")");
     refuse(res, 403, "only the simulator's own page may do this, not one of " + origin);
     return true;
@@ -122,7 +122,7 @@ bool refused_cross_site(EventHub &hub, const std::string &port, const httplib::R
   // A form sends these even where its browser names no Origin.
   if (changes_state(req.method) && req.has_header("Content-Type") &&
       is_form_type(req.get_header_value("Content-Type"))) {
-    hub.log("sim", "refused " + req.method + " " + req.path + " sent as a form (" +
+    hub.error("sim", "refused " + req.method + " " + req.path + " sent as a form (" +
                        printable(req.get_header_value("Content-Type")) + ")");
     refuse(res, 415, "a form's content type is not taken here");
     return true;
@@ -155,7 +155,7 @@ void serve_page_files(httplib::Server &server) {
 void open_event_stream(EventHub &hub, std::atomic<int> &streams, httplib::Response &res) {
   if (streams.fetch_add(1) >= max_event_streams) {
     streams.fetch_sub(1);
-    hub.log("sim", "refused an event stream: " + std::to_string(max_event_streams) +
+    hub.error("sim", "refused an event stream: " + std::to_string(max_event_streams) +
                        " are open, the most there may be");
     res.set_header("Retry-After", "5");
     refuse(res, 503,

@@ -4,7 +4,10 @@
 // the stream (re)starts, "state" (panel look, backlight, server), "frame"
 // (the 61440 panel bytes, base64) and "log" (an array of lines). Keys go out
 // as POST /key?code=N, the press code on button down and the code | 0x80 on
-// button up, one request after the other so they arrive in order.
+// button up, one request after the other so they arrive in order. Keys
+// pressed by any means (this page, the automation routes, a test) show on
+// the keypad: the state's keysDown holds them down, each press in the log
+// flashes its key, and the state's resetHold runs the reset key's countdown.
 'use strict';
 
 const W = 160, H = 128, SCALE = 3;
@@ -50,7 +53,8 @@ const LAYOUT = [
 const PAD = [['d1', 'd2', 'd3'], ['d4', 'd5', 'd6'], ['d7', 'd8', 'd9'], ['star', 'd0', 'hash']];
 // The server starts the factory reset when the reset key is released after
 // 11 whole seconds of its clock. The page says "release now" a little later
-// than that: the press and the release each take a moment to reach it.
+// than that (on the real clock): the press and the release each take a
+// moment to reach it.
 const RESET_HOLD_S = 11;
 const RESET_MARGIN_MS = 100;
 
@@ -126,6 +130,8 @@ function showState(s) {
   $('st-volume').dataset.volume = volume === null ? 'none' : String(volume);
   $('st-frames').textContent = String(s.frames);
   $('st-clock').textContent = s.clockSpeed > 1 ? `${s.clockSpeed}× real time` : 'real time';
+  showHeldKeys(s.keysDown);
+  showResetHold(s.resetHold);
   showDown();
 }
 
@@ -151,48 +157,79 @@ function showDown() {
     $('st-server').dataset.server = 'unknown';
   }
   if (down) for (const id of [...held]) release(KEYS[id]);
+  if (down === 'sim' || down === 'refused') {
+    showHeldKeys([]);
+    endResetHold();
+  }
 }
 
 // -------------------------------------------------------------------- log
 
 const logBox = $('log');
+// Lines kept of each of the two kinds, the server's debug lines and the
+// others, so that a flood of debug lines never pushes the others out.
 const MAX_LOG = 1500;
+const rows = {debug: 0, other: 0};
 
-function keyName(text) {
+// A key of a "press 0x52" / "release 0xd2" line, and which it is.
+function keyOfLine(text) {
   const m = /^(press|release) 0x([0-9a-f]{2})$/.exec(text);
   const k = m && byCode.get(parseInt(m[2], 16) & ~RELEASE);
-  if (!k) return text;
+  return k ? {k, press: m[1] === 'press'} : null;
+}
+// "OK (select) 'S'", "'2'": the key by its label or title and its character.
+function keyTitle(k) {
   const name = k.label || k.title || '';  // digits have neither
-  return `${text}  ${name ? name + ' ' : ''}'${k.ch}'`;
+  return `${name ? name + ' ' : ''}'${k.ch}'`;
+}
+function keyName(text) {
+  const key = keyOfLine(text);
+  return key ? `${text}  ${keyTitle(key.k)}` : text;
+}
+// A server line's level: L1 to L4 for its debug log, "trace" for a trace
+// printed without one, nothing for a plain message.
+function levelLabel(l) {
+  if (/^[1-4]$/.test(l.level || '')) return `L${l.level}`;
+  return l.level === 'trace' ? 'trace' : '';
 }
 
-function addLog(lines) {
+// live: the lines happen now (not the history a new stream starts with), so
+// their keys flash.
+function addLog(lines, live) {
   const atBottom = logBox.scrollTop + logBox.clientHeight >= logBox.scrollHeight - 4;
   const frag = document.createDocumentFragment();
   for (const l of lines) {
+    const kind = l.kind || 'info';
     const row = document.createElement('div');
-    row.className = `line src-${l.src}`;
-    const t = document.createElement('span');
-    t.className = 't';
-    t.textContent = (l.ms / 1000).toFixed(3);
-    const src = document.createElement('span');
-    src.className = 'src';
-    src.textContent = l.src;
-    const text = document.createElement('span');
-    text.className = 'text';
-    text.textContent = l.src === 'kbd' ? keyName(l.text) : l.text;
-    row.append(t, src, text);
+    row.className = `line src-${l.src} kind-${kind}`;
+    const cells = [['t', (l.ms / 1000).toFixed(3)], ['src', l.src], ['lvl', levelLabel(l)],
+                   ['text', l.src === 'kbd' ? keyName(l.text) : l.text]];
+    for (const [cls, content] of cells)
+      row.append(Object.assign(document.createElement('span'), {className: cls, textContent: content}));
     frag.append(row);
+    rows[kind === 'debug' ? 'debug' : 'other']++;
+    if (live && l.src === 'kbd') keyPressLine(l.text);
   }
   logBox.append(frag);
-  while (logBox.childElementCount > MAX_LOG) logBox.firstElementChild.remove();
+  for (const [which, selector] of [['debug', '.kind-debug'], ['other', '.line:not(.kind-debug)']]) {
+    for (; rows[which] > MAX_LOG; rows[which]--) logBox.querySelector(selector).remove();
+  }
   if (atBottom) logBox.scrollTop = logBox.scrollHeight;
 }
-
-for (const box of document.querySelectorAll('#filters input')) {
-  box.addEventListener('change', () => logBox.classList.toggle(`hide-${box.dataset.src}`, !box.checked));
+function clearLog() {
+  logBox.replaceChildren();
+  rows.debug = rows.other = 0;
 }
-$('clear-log').addEventListener('click', () => logBox.replaceChildren());
+
+// A source's box shows its lines (hide-SRC on the log); the "server debug"
+// box, off at first, the server's debug lines (hide-debug).
+for (const box of document.querySelectorAll('#filters input')) {
+  const hide = `hide-${box.dataset.src || box.dataset.kind}`;
+  const apply = () => logBox.classList.toggle(hide, !box.checked);
+  box.addEventListener('change', apply);
+  apply();
+}
+$('clear-log').addEventListener('click', clearLog);
 
 // ----------------------------------------------------------------- keypad
 
@@ -210,54 +247,18 @@ function press(k) {
   if (held.has(k.id)) return;
   held.add(k.id);
   k.el.classList.add('down');
-  const sent = sendCode(k.code);
-  if (k.id === 'reset') resetHoldStart(sent);
+  sendCode(k.code);
 }
 function release(k) {
   if (!held.has(k.id)) return;
   held.delete(k.id);
   k.el.classList.remove('down');
   sendCode(k.code | RELEASE);
-  if (k.id === 'reset') resetHoldEnd();
-}
-
-// The reset key's hold: from the moment the server has the press, the bar
-// fills for the hold's length in the server's clock and the key counts down
-// its seconds; at the end it turns green and says "release now"
-// (data-hold: "holding", then "ready").
-let holdTick = 0;
-let holdSeq = 0;  // counts the holds: the answer to an earlier press is too late
-function resetHoldStart(sent) {
-  const el = KEYS.reset.el;
-  const hold = ++holdSeq;
-  sent.then(() => {
-    if (hold !== holdSeq) return;
-    const speed = state.clockSpeed || 1;
-    const ms = RESET_HOLD_S * 1000 / speed + RESET_MARGIN_MS;
-    const end = performance.now() + ms;
-    el.style.setProperty('--hold-ms', `${ms}ms`);
-    el.dataset.hold = 'holding';
-    const show = () => {
-      const left = end - performance.now();
-      if (left > 0) {
-        const seconds = Math.max(1, Math.ceil((left - RESET_MARGIN_MS) * speed / 1000));
-        el.querySelector('.main').textContent = `hold ${seconds} s`;
-        return;
-      }
-      clearInterval(holdTick);
-      el.dataset.hold = 'ready';
-      el.querySelector('.main').textContent = 'release now';
-    };
-    show();
-    holdTick = setInterval(show, Math.min(100, ms / 20));
-  });
-}
-function resetHoldEnd() {
-  ++holdSeq;
-  clearInterval(holdTick);
-  const el = KEYS.reset.el;
-  delete el.dataset.hold;
-  el.querySelector('.main').textContent = KEYS.reset.label;
+  if (k.id === 'reset') {
+    // The states still on their way tell of the hold let go here.
+    if (hold) releasedPress = hold.press;
+    endResetHold();
+  }
 }
 
 function keyElement(k) {
@@ -378,8 +379,10 @@ function buildLegend() {
 
 function connect() {
   const events = new EventSource('/events');
+  let history = true;  // the first lines of a stream are the recent history
   events.addEventListener('hello', () => {
-    logBox.replaceChildren();  // the stream starts with the recent history
+    clearLog();  // the stream starts with the recent history
+    history = true;
     $('st-link').textContent = 'live';
     $('st-link').dataset.link = 'live';
     link = 'live';
@@ -391,7 +394,10 @@ function connect() {
     drawFrame(state.frame);
     state.drawn++;
   });
-  events.addEventListener('log', (e) => addLog(JSON.parse(e.data)));
+  events.addEventListener('log', (e) => {
+    addLog(JSON.parse(e.data), !history);
+    history = false;
+  });
   events.addEventListener('error', () => {
     $('st-link').dataset.link = 'lost';
     if (events.readyState !== EventSource.CLOSED) {

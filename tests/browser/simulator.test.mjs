@@ -6,7 +6,11 @@
 // key, released when the key says so, runs the factory reset and reboots the
 // terminal. The keyboard reaches the terminal for every key wherever the
 // focus is, but not from a text field; the status shows the volume box; the
-// page greys the terminal while the server or the simulator is stopped. It
+// page greys the terminal while the server or the simulator is stopped.
+// Keys pressed through the automation routes show on the page's keypad (held,
+// or flashed for a tap), and so does the reset key's countdown; the server's
+// debug lines wait behind a filter of their own, off at first, each with its
+// level, and only real errors are in the error colour. It
 // also takes a picture of the page, into build/test-output/simulator.png, or
 // the file UISVR_SIM_PICTURE names (./run pictures makes the README's that
 // way).
@@ -16,6 +20,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -29,6 +34,7 @@ const CLOCK_SPEED = 10;      // the server's 30-second steps take 3 s
 const WAIT = 15000;          // safety bound of every wait
 const PROMPT = 'notify\n<SOK      Back\ndisp\n<MEnter number:\n<i1\n';
 const VIEWPORT = {width: 1280, height: 800};
+const ERROR_COLOUR = 'rgb(255, 123, 114)';  // the log's red for errors, #ff7b72 in style.css
 
 // The first executable `name` on PATH.
 function onPath(name) {
@@ -180,6 +186,19 @@ async function connectClient(t, root) {
   await client.ready;
   client.send('W');
   return client;
+}
+
+// A POST to the simulator as a program sends it (no Origin unless given);
+// resolves with the status.
+function postTo(url, route, headers = {}) {
+  return new Promise((resolve, reject) => {
+    const req = http.request(new URL(route, url), {method: 'POST', headers}, (res) => {
+      res.resume();
+      res.on('end', () => resolve(res.statusCode));
+    });
+    req.on('error', reject);
+    req.end();
+  });
 }
 
 // Packets that arrive from now on.
@@ -379,6 +398,71 @@ test('the page greys the terminal while the server or the simulator is stopped',
   await page.locator('#st-server', {hasText: /^running, pid \d+, boot 1$/}).waitFor({timeout: WAIT});
   await page.locator('#phone:not([data-down])').waitFor({state: 'attached', timeout: WAIT});
   assert.equal(await page.locator('#st-link').textContent(), 'live');
+
+  assert.deepEqual(pageErrors, []);
+});
+
+test('the page shows keys pressed elsewhere, and the server\'s debug lines only when asked', {timeout: 60000}, async (t) => {
+  const sim = startSimulator();
+  stopAfter(t, sim);
+  const {root, url} = await sim.started;
+  const {page, pageErrors} = await openPage(t, url);
+  const client = await connectClient(t, root);
+  const route = async (path) => assert.equal(await postTo(url, path), 204, path);
+
+  // The server's debug lines are there (a screen's frame trace), hidden
+  // behind their own box, which is off at first; shown, each says its level.
+  client.send('i', PROMPT);
+  const debugBox = page.locator('#filters input[data-kind="debug"]');
+  const trace = page.locator('#log .kind-debug', {hasText: ': sync fb'}).first();
+  await trace.waitFor({state: 'attached', timeout: WAIT});
+  assert.equal(await debugBox.isChecked(), false);
+  assert.equal(await trace.isVisible(), false, 'a debug line shown with the box off');
+  await debugBox.check();
+  await trace.waitFor({state: 'visible', timeout: WAIT});
+  assert.equal(await trace.locator('.lvl').textContent(), 'trace');
+  // The dim step (3 s at ten times) brings the panel's lock notice, level 4.
+  const notice = page.locator('#log .kind-debug', {hasText: 'lock=0'}).first();
+  await notice.waitFor({state: 'visible', timeout: WAIT});
+  assert.equal(await notice.locator('.lvl').textContent(), 'L4');
+  await debugBox.uncheck();
+  await notice.waitFor({state: 'hidden', timeout: WAIT});
+
+  // Only real errors are red: the simulator's own lines are not, a refused request is.
+  const colour = (line) => line.locator('.text').evaluate((el) => getComputedStyle(el).color);
+  assert.equal(await postTo(url, '/key/tap?key=2', {Origin: 'https://elsewhere.example'}), 403);
+  const refused = page.locator('#log .src-sim', {hasText: 'refused POST /key/tap'}).first();
+  await refused.waitFor({timeout: WAIT});
+  assert.equal(await colour(refused), ERROR_COLOUR);
+  const started = page.locator('#log .src-sim', {hasText: 'server started'}).first();
+  assert.notEqual(await colour(started), ERROR_COLOUR, 'the simulator\'s start in the error colour');
+
+  // A key pressed through the routes is down on the page until released.
+  await route('/key/press?key=2');
+  await page.locator('[data-key="d2"][data-held]').waitFor({state: 'attached', timeout: WAIT});
+  assert.match(await page.locator('#st-keys').textContent(), /^holding '2'/);
+  await route('/key/release?key=2');
+  await page.locator('[data-key="d2"]:not([data-held])').waitFor({state: 'attached', timeout: WAIT});
+  // A tap: its press in the log flashes the key, and the status names it.
+  const presses = Number(await page.locator('[data-key="d5"]').getAttribute('data-presses') ?? 0);
+  await route('/key/tap?key=5');
+  await page.locator(`[data-key="d5"][data-presses="${presses + 1}"]`).waitFor({state: 'attached', timeout: WAIT});
+  assert.equal(await page.locator('#st-keys').textContent(), 'none held · last \'5\'');
+  await client.until(() => client.packets.includes('K5'), 'K5 from the tap');
+
+  // The reset key held through the routes: the page counts down the 11 s of
+  // the server's clock and says "release now"; released then, the terminal
+  // resets and reboots.
+  const reset = page.locator('[data-key="reset"]');
+  await route('/key/press?key=reset');
+  await page.locator('[data-key="reset"][data-hold="holding"]', {hasText: /^hold \d+ s/}).waitFor({timeout: WAIT});
+  await page.locator('[data-key="reset"][data-hold="ready"]', {hasText: 'release now'})
+      .waitFor({timeout: 4 * 11000 / CLOCK_SPEED});
+  await route('/key/release?key=reset');
+  await page.locator('#log .src-svcctl', {hasText: 'received "start reboot"'}).waitFor({timeout: WAIT});
+  await page.locator('#st-server', {hasText: /^running, pid \d+, boot 2$/}).waitFor({timeout: WAIT});
+  assert.equal(await reset.getAttribute('data-hold'), null, 'the released key shows no hold');
+  assert.equal(await reset.locator('.main').textContent(), 'Reset');
 
   assert.deepEqual(pageErrors, []);
 });

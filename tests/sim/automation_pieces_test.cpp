@@ -1,6 +1,7 @@
 // The pieces behind the automation routes, without a server: key names and
-// codes, the panel's PNG both ways, and the manual clock's socket with a
-// stand-in for the server at its other end.
+// codes, the panel's PNG both ways, the manual clock's socket with a
+// stand-in for the server at its other end, and what the log makes of the
+// server's lines.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/socket.h>
@@ -19,6 +20,7 @@
 #include "sim/simulator/keys.h"
 #include "sim/simulator/manual_clock.h"
 #include "sim/simulator/panel_png.h"
+#include "sim/simulator/server_line.h"
 
 namespace {
 
@@ -287,6 +289,58 @@ TEST(AutomationPiecesTest, ARequestIsWholeWithItsHeaderAndTheBodyItAnnounces) {
        RequestBytes::header_too_long},
   };
   for (const auto &c : cases) EXPECT_EQ(simulator::request_bytes(c.bytes, 64, limit), c.result) << c.what;
+}
+
+// Lines as the server prints them (its debug log, its traces, its messages
+// and failures), and what the page makes of each.
+TEST(AutomationPiecesTest, TheServersLinesAreDebugLinesErrorsOrMessages) {
+  using simulator::LineKind;
+  const struct {
+    const char *line;
+    LineKind kind;
+    const char *level;
+  } cases[] = {
+      {"[4] oled:oled_display_off:67:  !!!!!!!!!! lock=0  oled_step=1 !!!!!!!!!!!!!", LineKind::debug, "4"},
+      {"[3] textentry:process_input_key:55: CHECK POINT", LineKind::debug, "3"},
+      {"[2] uisvr:frame_read:40: frame 'x' with length 99999 dropped", LineKind::error, "2"},
+      {"[1] uisvr:uiconn_accept:118: SYS ERROR: Too many open files", LineKind::error, "1"},
+      {"ac_window:oled_refresh:76: sync fb", LineKind::debug, "trace"},
+      {"uisvr:uiconn_process_cmd:203: sync fb", LineKind::debug, "trace"},
+      {"row 3: line Call history error log", LineKind::debug, "trace"},
+      {"key event 0x52", LineKind::debug, "trace"},
+      {"text 2001, pos 4 ", LineKind::debug, "trace"},
+      {"tv1.tv_sec 1798271599", LineKind::debug, "trace"},
+      {"tv2.tv_sec 1798271601, tv1.tv_sec 1798271599", LineKind::debug, "trace"},
+      {"hld_start 1, hld_progress 0", LineKind::debug, "trace"},
+      {"fcn pressed", LineKind::debug, "trace"},
+      {"fcn pressed timeout", LineKind::debug, "trace"},
+      {"oled_refresh(): show vol icon", LineKind::debug, "trace"},
+      {"process_input_key():57: stext=20", LineKind::debug, "trace"},
+      {"key='2' lastchar='a' same_key=1", LineKind::debug, "trace"},
+      {"vol state=3", LineKind::debug, "trace"},
+      {"factory reset", LineKind::info, "message"},
+      {"time is not enough", LineKind::info, "message"},
+      {"!!!!!!  reset system config !!!!!!!!!!!", LineKind::info, "message"},
+      {"Reset success", LineKind::info, "message"},
+      {"syscfg.c:210: device /dev/glcd: reconnected", LineKind::info, "message"},
+      {" RESET syscfg fail !!!! ", LineKind::error, "message"},
+      {"write occured error", LineKind::error, "message"},
+      {"write oled failed: Broken pipe", LineKind::error, "message"},
+      {"ioctl Input/output error", LineKind::error, "message"},
+      {"cannot open /tmp/svcctl: No such file or directory", LineKind::error, "message"},
+      {"/tmp/svcctl is not a FIFO", LineKind::error, "message"},
+      {"no memory for the frame buffer", LineKind::error, "message"},
+      {"registry.c:74: registry syscfg: damaged entry table", LineKind::error, "message"},
+      {"no data named syscfg in registry", LineKind::error, "message"},
+      {"device.c:221: device /dev/glcd: no reply within 5000 ms to request 14 (op 2)", LineKind::error, "message"},
+      {"UISVR_CLOCK_SPEED=0 is not a factor from 1 to 1000: the clock runs at 1", LineKind::error, "message"},
+      {"[5] a:b:1: not a level", LineKind::info, "message"},
+  };
+  for (const auto &c : cases) {
+    const simulator::ServerLine got = simulator::classify_server_line(c.line);
+    EXPECT_EQ(simulator::line_kind_name(got.kind), std::string(simulator::line_kind_name(c.kind))) << c.line;
+    EXPECT_EQ(got.level, c.level) << c.line;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -317,6 +322,151 @@ TEST(AutomationTest, AtMostFourRequestsWaitAtOnce) {
   }
   EXPECT_EQ(refused, 1);
   EXPECT_EQ(timed_out, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// A PNG's 8-bit RGB components, as any decoder gives them.
+std::vector<uint8_t> png_rgb(const std::string &png) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, png.data(), png.size())) return {};
+  img.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(img));
+  if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr)) return {};
+  return rgb;
+}
+
+// What docs/automation.md says a person sees: each 6-bit component v shown
+// as the 8 bits (v << 2) | (v >> 4), times 42 % when dim (rounded to the
+// nearest), black when off.
+std::vector<uint8_t> as_seen(const std::string &raw, int percent) {
+  std::vector<uint8_t> out;
+  for (unsigned char v : raw) {
+    const int full = ((v & 63) << 2) | ((v & 63) >> 4);
+    out.push_back(static_cast<uint8_t>(std::lround(full * percent / 100.0)));
+  }
+  return out;
+}
+
+TEST(AutomationTest, PanelPngWithLookShowsTheGlassLitDimAndOff) {
+  Automation a(true);
+  ASSERT_NO_FATAL_FAILURE(a.start());
+  const std::string raw = a.http->Get("/panel.raw")->body;
+  ASSERT_EQ(raw.size(), 61440u);
+  const struct {
+    int64_t advance;  // ms of the clock before the look
+    const char *look;
+    int percent;
+  } steps[] = {{0, "lit", 100}, {31000, "dim", 42}, {30000, "off", 0}};
+  for (const auto &step : steps) {
+    ASSERT_EQ(a.post("/clock/advance?ms=" + std::to_string(step.advance)), 200);
+    EXPECT_EQ(a.http->Get("/panel.raw")->body, raw) << "the server drew nothing new " << step.look;
+    httplib::Result seen = a.http->Get("/panel.png?look=1");
+    httplib::Result drawn = a.http->Get("/panel.png?look=0");
+    ASSERT_TRUE(seen && drawn);
+    EXPECT_EQ(seen->get_header_value("X-Panel-Look"), step.look);
+    EXPECT_EQ(png_rgb(seen->body), as_seen(raw, step.percent)) << step.look;
+    EXPECT_EQ(png_rgb(drawn->body), as_seen(raw, 100)) << "without look, the frame as drawn " << step.look;
+  }
+  EXPECT_NE(as_seen(raw, 42), as_seen(raw, 100)) << "the idle screen is not all black";
+  for (const char *bad : {"/panel.png?look=2", "/panel.png?look=yes", "/panel.png?look="})
+    EXPECT_EQ(a.http->Get(bad)->status, 400) << bad;
+}
+
+// A log line with `text` in it (the first), or null.
+json line_with(const json &log, const std::string &text) {
+  for (const json &line : log)
+    if (line["text"].get<std::string>().find(text) != std::string::npos) return line;
+  return nullptr;
+}
+
+TEST(AutomationTest, TheLogTellsTheServersDebugLinesAndRealErrorsApart) {
+  Automation a(true);
+  ASSERT_NO_FATAL_FAILURE(a.start());
+  ASSERT_EQ(a.post("/clock/advance?ms=31000"), 200);  // the dim step: a notice of the panel's lock
+  RawRequest foreign(a.sim.port, post(a.sim.port, "/key/tap?key=2", "Origin: https://elsewhere.example\r\n"));
+  ASSERT_EQ(foreign.status(), 403);
+  // The server's output comes on a pipe of its own: its lines may follow the answer.
+  ASSERT_TRUE(a.events->wait_until([](const std::vector<EventStream::Event> &evs) {
+    for (const EventStream::Event &ev : evs)
+      if (ev.name == "log" && ev.data.find("lock=") != std::string::npos) return true;
+    return false;
+  })) << a.http->Get("/log")->body;
+  const json log = json::parse(a.http->Get("/log")->body);
+  const struct {
+    const char *text, *src, *kind;
+    json level;  // null: the line has none
+  } cases[] = {
+      {"server started: ", "sim", "info", nullptr},
+      {": sync fb", "uisvr", "debug", "trace"},
+      {"!!!!!!!!!! lock=", "uisvr", "debug", "4"},
+      {"refused POST /key/tap from another site's page", "sim", "error", nullptr},
+      {"dot current 17 17 17", "glcd", "info", nullptr},
+  };
+  for (const auto &c : cases) {
+    const json line = line_with(log, c.text);
+    ASSERT_FALSE(line.is_null()) << "no line with " << c.text << " in " << log.dump();
+    EXPECT_EQ(line["src"], c.src) << c.text;
+    EXPECT_EQ(line["kind"], c.kind) << c.text;
+    EXPECT_EQ(line.value("level", json()), c.level) << c.text;
+  }
+}
+
+TEST(AutomationTest, TheStateHoldsTheKeysDownAndTheResetKeysHoldWhateverPressedThem) {
+  Automation a(true);
+  ASSERT_NO_FATAL_FAILURE(a.start());
+  auto state = [&] { return json::parse(a.http->Get("/state")->body); };
+  EXPECT_EQ(state()["keysDown"], json::array());
+  EXPECT_EQ(state()["resetHold"], nullptr);
+  ASSERT_EQ(a.post("/key/press?key=2"), 204);
+  EXPECT_EQ(state()["keysDown"], json::array({0x52}));
+  ASSERT_EQ(a.post("/key?code=3"), 204);  // the page's own route
+  EXPECT_EQ(state()["keysDown"], json::array({0x52, 0x03}));
+  EXPECT_EQ(state()["resetHold"], json({{"press", 1}, {"heldMs", 0}}));
+  // On the manual clock the hold is the time the clock moved since.
+  ASSERT_EQ(a.post("/clock/advance?ms=4000"), 200);
+  ASSERT_EQ(a.post("/clock/advance?ms=2500"), 200);
+  EXPECT_EQ(state()["resetHold"], json({{"press", 1}, {"heldMs", 6500}}));
+  ASSERT_EQ(a.post("/key/release?key=reset"), 204);
+  EXPECT_EQ(state()["resetHold"], nullptr);
+  EXPECT_EQ(state()["keysDown"], json::array({0x52}));
+  ASSERT_EQ(a.post("/key/press?key=reset"), 204);
+  EXPECT_EQ(state()["resetHold"], json({{"press", 2}, {"heldMs", 0}}));
+  ASSERT_EQ(a.post("/key/tap?key=2"), 204);  // a tap of a held key lets it go
+  EXPECT_EQ(state()["keysDown"], json::array({0x03}));
+
+  // A press that no server read holds nothing.
+  kill(state()["pid"].get<pid_t>(), SIGKILL);
+  ASSERT_FALSE(a.events->wait_state(0, [](const std::string &s) { return field(s, "server") == "stopped"; }).empty());
+  EXPECT_EQ(state()["keysDown"], json::array({0x03})) << "a key still held on the keypad";
+  EXPECT_EQ(a.post("/key/press?key=5"), 409);
+  EXPECT_EQ(state()["keysDown"], json::array({0x03}));
+}
+
+// On the real clock the hold grows with the real time, times the clock's speed.
+TEST(AutomationTest, TheResetKeysHoldOnTheRealClockCountsTheTerminalsTime) {
+  Simulator sim({"--port", "0", "--headless", "--clock-speed", "50"});
+  ASSERT_NO_FATAL_FAILURE(sim.started());
+  EventStream events(sim.port);
+  ASSERT_FALSE(events.wait_running(1).empty()) << sim.output();
+  httplib::Client http("127.0.0.1", sim.port);
+  const auto pressed = std::chrono::steady_clock::now();
+  ASSERT_EQ(http.Post("/key/press?key=reset")->status, 204);
+  json hold;
+  for (const auto deadline = pressed + kTimeout; std::chrono::steady_clock::now() < deadline;) {
+    hold = json::parse(http.Get("/state")->body)["resetHold"];
+    if (hold.is_object() && hold["heldMs"].get<int64_t>() >= 1000) break;
+    poll(nullptr, 0, 10);  // a bounded poll for the hold to grow
+  }
+  const auto real_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed).count();
+  ASSERT_TRUE(hold.is_object() && hold["heldMs"].get<int64_t>() >= 1000) << hold.dump();
+  // At most the real time since the press, times 50.
+  EXPECT_LE(hold["heldMs"].get<int64_t>(), 50 * real_ms);
+  EXPECT_EQ(hold["press"], 1);
 }
 
 }  // namespace
