@@ -82,6 +82,32 @@ async function clickKey(page, key) {
   await page.evaluate(() => sending);
 }
 
+// Waits until the page's panel shows the demo's idle screen
+// (examples/golden/idle.png) but for its time of day (rows 59 to 72), in a
+// frame drawn after the page had drawn `drawn`.
+async function waitForIdle(page, drawn) {
+  const png = fs.readFileSync(path.join(here, '../../examples/golden/idle.png')).toString('base64');
+  await page.evaluate(async (data) => {
+    const img = new Image();
+    img.src = `data:image/png;base64,${data}`;
+    await img.decode();
+    const c = Object.assign(document.createElement('canvas'), {width: img.width, height: img.height});
+    c.getContext('2d').drawImage(img, 0, 0);
+    window.idleWanted = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  }, png);
+  await page.waitForFunction((before) => {
+    if (window.uisvrSim.drawn <= before) return false;
+    const panel = document.getElementById('panel');
+    const have = panel.getContext('2d').getImageData(0, 0, panel.width, panel.height).data;
+    for (let i = 0; i < have.length; i += 4) {
+      const row = Math.floor(i / 4 / panel.width);
+      const same = [0, 1, 2].every((c) => have[i + c] === window.idleWanted[i + c]);
+      if ((row < 59 || row > 72) && !same) return false;
+    }
+    return true;
+  }, drawn, {timeout: WAIT, polling: 50});
+}
+
 // The panel canvas's pixels, as [r, g, b, ...].
 const pixels = (page, selector) => page.locator(selector).evaluate((c) =>
   Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data).filter((_, i) => i % 4 !== 3));
@@ -95,11 +121,12 @@ test('a recording made on the page replays with uisvr-replay and steps through i
   await page.locator('#clock-steps:not([hidden])').waitFor({timeout: WAIT});
 
   // Record: the terminal restarts (boot 2) and the demo connects again.
+  const drawn = await page.evaluate(() => window.uisvrSim.drawn);
   await page.click('#record');
   await page.locator('#record[data-recording="on"]').waitFor({timeout: WAIT});
   await page.locator('#st-server', {hasText: /boot 2$/}).waitFor({timeout: WAIT});
   await page.locator('#log .src-sim', {hasText: 'recording from the server\'s start'}).waitFor({timeout: WAIT});
-  await page.waitForFunction(() => window.uisvrSim.frames >= 3, null, {timeout: WAIT});
+  await waitForIdle(page, drawn);
 
   // The menu, its name entry, "b" by multi-tap (2 twice, committed after
   // a second), then the panel's dim step.
