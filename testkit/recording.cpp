@@ -54,6 +54,7 @@ bool write_bytes(const std::string &path, const std::string &bytes) {
 
 }  // namespace
 
+
 void Terminal::Impl::make_recorder() {
   rec::Recorder::Hooks hooks;
   hooks.advance = [this](int64_t ms, std::string *error) -> int64_t {
@@ -119,8 +120,53 @@ void Terminal::Impl::boot_relayed() {
   if (!relay->take_over(watch.get(), options.timeout, &error)) fail_server(error);
 }
 
+namespace {
+
+// With UISVR_TESTKIT_RECORD=1, every terminal records from its start, for
+// its test's failure.
+bool record_every_test() {
+  const char *env = getenv("UISVR_TESTKIT_RECORD");
+  return env != nullptr && env[0] == '1';
+}
+
+// OUTPUT/Suite.Name.uirec for the running test.
+std::string failure_recording_path(const std::string &dir) {
+  std::string name = "session";
+  if (const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info())
+    name = std::string(info->test_suite_name()) + "." + info->name();
+  for (char &c : name)
+    if (c == '/') c = '_';  // parameterized cases
+  return (fs::path(dir) / (name + ".uirec")).string();
+}
+
+}  // namespace
+
+void Terminal::Impl::finish_recording(Terminal &term) {
+  if (!recorder->recording()) return;
+  if (recording_on_failure && !::testing::Test::HasFailure()) {
+    recorder->turn([&] { recorder->end(); });
+    return;
+  }
+  try {
+    term.stop_recording();
+    if (recording_on_failure) fprintf(stderr, "--- the test's session: %s\n", recording_path.c_str());
+  } catch (const std::exception &e) {
+    fprintf(stderr, "uisvr test kit: %s\n", e.what());
+  }
+}
+
+void Terminal::record_if_asked() {
+  if (!record_every_test()) return;
+  start_recording(failure_recording_path(impl_->output_dir()));
+  impl_->recording_on_failure = true;
+}
+
 void Terminal::start_recording(const std::string &path) {
   Impl &t = *impl_;
+  if (t.recording_on_failure) {  // the test's own recording takes its place
+    t.recorder->turn([&] { t.recorder->end(); });
+    t.recording_on_failure = false;
+  }
   if (t.recorder->recording()) throw std::logic_error("a recording runs already: stop_recording() ends it");
   try {
     t.recorder->turn([&] {

@@ -151,17 +151,12 @@ Terminal::Terminal(TerminalOptions options) : impl_(std::make_unique<Impl>()) {
   t.clock = std::make_unique<detail::ClockLink>(t.root->file("tmp/clock"));
   t.launch_server();
   t.await_start_up();
+  record_if_asked();
 }
 
 Terminal::~Terminal() {
   Impl &t = *impl_;
-  if (recording()) {
-    try {
-      stop_recording();
-    } catch (const std::exception &e) {
-      fprintf(stderr, "uisvr test kit: %s\n", e.what());
-    }
-  }
+  t.finish_recording(*this);
   if (::testing::Test::HasFailure()) {
     if (t.app_out) print_end("the application", *t.app_out);
     print_end("the server", *t.server_out);

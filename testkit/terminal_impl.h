@@ -53,6 +53,7 @@ struct Terminal::Impl {
   // keeps the session; the devices report to it, so it outlives them.
   std::unique_ptr<rec::Recorder> recorder;
   std::string recording_path;  // where the running recording goes
+  bool recording_on_failure = false;  // UISVR_TESTKIT_RECORD=1's: kept only when the test fails
   RootFolder folder;
   std::unique_ptr<sim::DeviceRoot> root;  // the hardware, in `folder`
   std::unique_ptr<detail::OutputLog> server_out;  // ROOT/tmp/uisvr.log
@@ -90,6 +91,9 @@ struct Terminal::Impl {
   void make_recorder();
   // Within a turn: starts the server again behind the client relay.
   void boot_relayed();
+  // At the terminal's end: a running recording written, or dropped when
+  // it was only for a failure and the test has not failed.
+  void finish_recording(Terminal &term);
   // "" while the server runs and the application (if started) too; else
   // which has ended and how, for a failure's message.
   std::string ended_programs();

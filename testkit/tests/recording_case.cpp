@@ -1,6 +1,7 @@
 // Sessions of the demo that the kit records, each run by recording_test.cpp
-// in a process of its own, as an application's test would be; the second
-// fails on purpose. Not a test of its own. $RECORDING names the file.
+// in a process of its own, as an application's test would be; WrongScreen
+// and WrongMenu fail on purpose. Not a test of its own. $RECORDING names
+// the file.
 #include <gtest/gtest.h>
 #include <uisvr/testkit.h>
 
@@ -45,6 +46,21 @@ TEST(RecordingCase, WrongScreen) {
   Terminal term;
   ASSERT_NO_FATAL_FAILURE(open_menu(term));
   EXPECT_TRUE(term.matches_png(golden("idle"), kIdleClock));
+}
+
+// Without a recording of its own (UISVR_TESTKIT_RECORD=1 may ask for one):
+// the idle screen, then, in WrongMenu, the menu expected where it is not.
+TEST(RecordingCase, Idle) {
+  Terminal term;
+  term.start_app(DEMO_BINARY);
+  EXPECT_TRUE(term.wait_for_png(golden("idle"), kIdleClock));
+}
+
+TEST(RecordingCase, WrongMenu) {
+  Terminal term;
+  term.start_app(DEMO_BINARY);
+  ASSERT_TRUE(term.wait_for_png(golden("idle"), kIdleClock));
+  EXPECT_TRUE(term.matches_png(golden("main_menu")));
 }
 
 }  // namespace

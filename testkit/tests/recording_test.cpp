@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <uisvr/testkit.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -43,10 +44,13 @@ class RecordingTest : public ::testing::Test {
 
   // Runs a case of recording_case.cpp, recording into `recording`, its
   // failures' files into `out_dir`, its output into `log`; its wait status.
-  int run_case(const std::string &name, const std::string &recording, const std::string &out_dir) {
+  int run_case(const std::string &name, const std::string &recording, const std::string &out_dir,
+               const std::string &record_every_test = "0") {
     log = scratch + "/" + name + ".log";
     return kit_tests::run_case({UISVR_RECORDING_CASE, "--gtest_filter=RecordingCase." + name},
-                               {"RECORDING=" + recording, "UISVR_TEST_OUTPUT=" + out_dir}, log, kCaseBound);
+                               {"RECORDING=" + recording, "UISVR_TEST_OUTPUT=" + out_dir,
+                                "UISVR_TESTKIT_RECORD=" + record_every_test},
+                               log, kCaseBound);
   }
 
   // The recording of the menu session, made by a test of its own.
@@ -167,6 +171,37 @@ TEST_F(RecordingTest, AFailedComparisonKeepsTheSessionBesideItsPictures) {
   EXPECT_TRUE(replays_equal(out + "/idle.uirec"));
   // The test's end wrote the whole session too.
   EXPECT_TRUE(replays_equal(scratch + "/wrong.uirec"));
+}
+
+// UISVR_TESTKIT_RECORD=1: a test that records nothing itself leaves its
+// session when it fails, and nothing when it passes or without the setting;
+// a test's own recording (own.uirec) takes its place.
+TEST_F(RecordingTest, EveryTestRecordedForItsFailureWhenAsked) {
+  struct Case {
+    const char *test, *record;
+    int status;
+    std::vector<std::string> files;  // the .uirec files the run leaves, sorted
+  };
+  const Case cases[] = {
+      {"WrongMenu", "1", 1, {"RecordingCase.WrongMenu.uirec", "main_menu.uirec"}},
+      {"Idle", "1", 0, {}},
+      {"WrongMenu", "0", 1, {}},
+      {"MenuSession", "1", 0, {"own.uirec"}},
+  };
+  for (const Case &c : cases) {
+    const std::string out = scratch + "/out-" + c.test + "-" + c.record;
+    const int status = run_case(c.test, out + "/own.uirec", out, c.record);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << c.test << " " << read_text(log);
+    std::vector<std::string> files;
+    if (fs::exists(out))
+      for (const auto &entry : fs::directory_iterator(out))
+        if (entry.path().extension() == ".uirec") files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, c.files) << c.test << ", UISVR_TESTKIT_RECORD=" << c.record;
+    for (const std::string &f : files) EXPECT_TRUE(replays_equal(out + "/" + f)) << f;
+    const bool told = read_text(log).find("--- the test's session: ") != std::string::npos;
+    EXPECT_EQ(told, c.status != 0 && !files.empty()) << read_text(log);
+  }
 }
 
 TEST_F(RecordingTest, MisuseIsRefused) {

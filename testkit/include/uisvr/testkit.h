@@ -250,10 +250,17 @@ class Terminal {
   // recording still running at the terminal's end is written then.
   void stop_recording();
   bool recording() const;
+  // With UISVR_TESTKIT_RECORD=1 in the environment, every terminal records
+  // from its start, for its test's failure: when the test has failed by the
+  // terminal's end, the session is written as SUITE.NAME.uirec into the
+  // output folder (TerminalOptions::output_dir) and its path printed;
+  // otherwise nothing is written. A start_recording() of the test's own
+  // takes its place.
 
   struct Impl;
 
  private:
+  void record_if_asked();
   std::unique_ptr<Impl> impl_;
 };
 
