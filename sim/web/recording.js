@@ -257,17 +257,18 @@ const pageRecording = (() => {
   }
 
   async function open(file) {
-    const note = el('record-note');
     try {
       const r = await parse(await file.arrayBuffer());
       Object.assign(view, stepsOf(r), {name: file.name, notes: r.notes});
     } catch (e) {
-      note.textContent = `${file.name}: ${e.message}`;
-      note.dataset.kind = 'error';
+      say(`${file.name}: ${e.message}`, 'error');
       return;
     }
     if (!dialog) build();
-    el('v-title').textContent = `${file.name}: ${view.steps.length} steps, ${view.frames.length} frames`;
+    const noted = (key) => (view.notes.find(([k]) => k === key) || [])[1];
+    const made = [noted('made-by'), noted('test'), noted('recorded-at')].filter(Boolean).join(', ');
+    el('v-title').textContent = `${file.name}: ${view.steps.length} steps, ${view.frames.length} frames` +
+                                (made ? ` (${made})` : '');
     list.replaceChildren(...view.steps.map(stepItem));
     dialog.showModal();
     view.at = -1;

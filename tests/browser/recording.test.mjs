@@ -162,6 +162,8 @@ test('a recording made on the page replays with uisvr-replay and steps through i
   });
   assert.deepEqual(await page.evaluate(() => [window.uisvrViewer.steps.length, window.uisvrViewer.frames.length]),
                    [steps, frames]);
+  assert.match(await page.locator('#v-title').textContent(),
+               new RegExp(`^page-session\\.uirec: ${steps} steps, ${frames} frames \\(uisvr-sim, `));
   await page.keyboard.press('End');
   await page.locator('#v-pos', {hasText: `frame ${frames} of ${frames}`}).waitFor({timeout: WAIT});
   assert.deepEqual(await pixels(page, '#v-panel'), await pixels(page, '#panel'));
