@@ -36,8 +36,9 @@ void usage(FILE *to) {
           "  --manual-clock    the server's clock moves only by POST /clock/advance?ms=N\n"
           "  --headless        for programs, no page needed: prints export UISVR_ROOT=... and\n"
           "                    the automation address (docs/automation.md)\n"
-          "  --record FILE     record the session from the server's start (needs --manual-clock);\n"
-          "                    written to FILE by POST /record/stop or at the end (docs/recording.md)\n"
+          "  --record FILE     record the session from the server's start, written to FILE by\n"
+          "                    POST /record/stop or at the end (docs/recording.md); on the real clock\n"
+          "                    the simulator moves the server's clock in steps of 20 ms\n"
           "  --replay FILE     play a recording back against the server and check every frame and\n"
           "                    packet, as uisvr-replay does; --dir DIR: where a differing frame's\n"
           "                    PNGs go; exit status 0 all equal, 1 a difference\n"
@@ -151,14 +152,6 @@ int main(int argc, char **argv) {
     return 2;
   }
   if (!replay_file.empty()) return replay_recording(replay_file, o);
-  // On the real clock, the server's timers would run between the inputs
-  // at moments that no replay can repeat.
-  if (!o.record.empty() && !o.manual_clock) {
-    fprintf(stderr,
-            "uisvr-sim: --record needs --manual-clock: a replay repeats the server's clock only when it moves "
-            "by the simulator's steps\n");
-    return 2;
-  }
   if (!o.pictures.empty() && !fs::is_directory(o.pictures, ec)) {
     fprintf(stderr, "uisvr-sim: no picture folder at %s (give --pictures DIR)\n", o.pictures.c_str());
     return 1;

@@ -42,7 +42,10 @@ RecordSession::RecordSession(sim::DeviceRoot &root, EventHub &hub, std::string f
   fifo_probe_.reset(open(root_.file("/tmp/svcctl").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
 }
 
-RecordSession::~RecordSession() { relay_.reset(); }
+RecordSession::~RecordSession() {
+  pacer_.reset();
+  relay_.reset();
+}
 
 // What the FIFO's reader has received, once the FIFO holds nothing it has
 // not read (bounded: a reader that stopped is not waited for).
@@ -71,22 +74,37 @@ WebServer::Handlers RecordSession::wrap(WebServer::Handlers h) {
   };
   // A round trip (0 ms) moves nothing: it is not an input.
   h.advance_clock = [this, advance = h.advance_clock](int64_t ms, std::string *error) {
-    if (ms == 0 || !recorder_->recording()) return advance(ms, error);
-    int64_t now = -1;
-    rec::Event e;
-    e.kind = rec::Kind::clock;
-    e.ms = ms;
-    recorder_->turn([&] {
-      recorder_->input(e, [&] {
-        now = advance(ms, error);
-        recorder_->clock_now(now);
-      });
-    });
-    return now;
+    return recorded_advance(ms, advance, error);
   };
   h.record_start = [this](std::string *message) { return start(message); };
   h.record_stop = [this](std::string *bytes, std::string *error) { return stop(bytes, error); };
   return h;
+}
+
+int64_t RecordSession::recorded_advance(int64_t ms, const Advance &advance, std::string *error) {
+  if (ms == 0 || !recorder_->recording()) return advance(ms, error);
+  int64_t now = -1;
+  rec::Event e;
+  e.kind = rec::Kind::clock;
+  e.ms = ms;
+  recorder_->turn([&] {
+    recorder_->input(e, [&] {
+      now = advance(ms, error);
+      recorder_->clock_now(now);
+    });
+  });
+  return now;
+}
+
+void RecordSession::pace(ManualClock &clock, int speed) {
+  // Straight to the clock: a step every 20 ms is not worth a log line, and
+  // a server that does not answer is not waited for long.
+  pacer_ = std::make_unique<ClockPacer>(
+      [this, &clock](int64_t ms, std::string *error) {
+        return recorded_advance(ms, [&clock](int64_t m, std::string *e) { return clock.advance(m, 1000ms, e); },
+                                error);
+      },
+      speed);
 }
 
 // Within the turn: the start of the server as the step's input.
@@ -192,6 +210,7 @@ bool RecordSession::stop(std::string *bytes, std::string *error) {
 }
 
 void RecordSession::finish() {
+  pacer_.reset();
   std::string bytes, error;
   if (recorder_->recording() && stop(&bytes, &error) && !file_.empty())
     printf("uisvr-sim: recording written to %s (%zu bytes)\n", file_.c_str(), bytes.size());

@@ -8,8 +8,9 @@
 // can give a server is its start state and its inputs, not a running
 // server's memory: /record/start restarts the terminal as a reboot does
 // (the applications connect again) and records from its start. It needs the
-// manual clock: on the real clock the server's timers would run between
-// the inputs at moments no replay can repeat.
+// server's clock to move by steps the recording holds: the manual clock's,
+// or, with --record on the real clock, the simulator's own steps in real
+// time (pace(), clock_pacer.h).
 #pragma once
 
 #include <condition_variable>
@@ -20,7 +21,9 @@
 
 #include "sim/device_root.h"
 #include "sim/simulator/client_relay.h"
+#include "sim/simulator/clock_pacer.h"
 #include "sim/simulator/event_hub.h"
+#include "sim/simulator/manual_clock.h"
 #include "recording/recorder.h"
 #include "sim/simulator/web_server.h"
 
@@ -44,7 +47,12 @@ class RecordSession {
   // A request the panel or the GPIO received, with its reply.
   void device(rec::Device device, const sim::Request &req, const vdev_reply &reply);
 
-  // At the simulator's end: a recording still running is written to the file.
+  // Moves the server's clock on in real time from now on, each move
+  // recorded while a recording runs.
+  void pace(ManualClock &clock, int speed);
+
+  // At the simulator's end: a recording still running is written to the
+  // file, and the clock is no longer paced.
   void finish();
 
  private:
@@ -52,6 +60,8 @@ class RecordSession {
   bool stop(std::string *bytes, std::string *error);
   std::string fifo_taken();
   void boot_step(const std::function<bool()> &boot, bool *booted);
+  using Advance = std::function<int64_t(int64_t, std::string *)>;
+  int64_t recorded_advance(int64_t ms, const Advance &advance, std::string *error);
 
   sim::DeviceRoot &root_;
   EventHub &hub_;
@@ -60,6 +70,7 @@ class RecordSession {
   std::function<void()> restart_;                          // asks the simulator for a restart
   std::unique_ptr<rec::Recorder> recorder_;
   std::unique_ptr<ClientRelay> relay_;
+  std::unique_ptr<ClockPacer> pacer_;  // after pace()
   sim::UniqueFd fifo_probe_;  // a read end of the FIFO of our own: never read, only measured
 
   std::mutex mu_;

@@ -44,7 +44,8 @@ constexpr int backlight_line = 7;
 int Simulator::run() {
   take_signals();
   if (!programs_exist() || !make_root()) return 1;
-  if (opt_.manual_clock) {
+  // With --record on the real clock too: the simulator paces it.
+  if (opt_.manual_clock || !opt_.record.empty()) {
     clock_ = std::make_unique<ManualClock>();
     clock_->set_observer([this](bool answering) { on_clock_answering(answering); });
     std::string error;
@@ -60,6 +61,7 @@ int Simulator::run() {
          opt_.dir.empty() ? " (temporary)" : "");
   if (opt_.headless) printf("export UISVR_ROOT=%s\n", shell_quoted(root_->path()).c_str());
   if (!(record_ ? record_->restart(nullptr, [this] { return boot(); }) : boot())) return 1;
+  if (record_ && !opt_.manual_clock) record_->pace(*clock_, opt_.clock_speed);
   print_start();
   serve();
   shut_down();

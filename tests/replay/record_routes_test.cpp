@@ -46,12 +46,39 @@ std::string read_bytes(int fd, size_t n) {
 
 std::string text(const std::vector<uint8_t> &b) { return std::string(b.begin(), b.end()); }
 
-TEST(RecordRoutes, ARecordingNeedsTheManualClock) {
-  Simulator refused({"--port", "0", "--headless", "--record", "/tmp/never.uirec"});
-  EXPECT_NE(refused.wait_line("--record needs --manual-clock"), "") << refused.output();
-  EXPECT_EQ(refused.wait_line("the end of its output"), "");  // it has ended
-  const int status = refused.stop();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+// On the real clock, --record makes the simulator move the server's clock
+// itself, each move a step: the dim step comes by the pacing alone, and the
+// recording replays exactly. Without --record, the real clock cannot record.
+TEST(RecordRoutes, OnTheRealClockTheSimulatorPacesTheServersClock) {
+  const char *dir = getenv("UISVR_TEST_OUTPUT");
+  const std::string file = std::string(dir != nullptr ? dir : "/tmp") + "/paced.uirec";
+  {
+    // 30 s of the server's clock are 0.3 s of real time at 100 times.
+    Simulator sim({"--port", "0", "--headless", "--clock-speed", "100", "--record", file});
+    ASSERT_NO_FATAL_FAILURE(sim.started());
+    EventStream events(sim.port);
+    ASSERT_FALSE(events.wait_running(1).empty()) << sim.output();
+    EXPECT_FALSE(events.wait_state(0, [](const std::string &s) { return field(s, "panel") == "dim"; }).empty());
+    httplib::Client http("127.0.0.1", sim.port);
+    auto stopped = http.Post("/record/stop");
+    ASSERT_TRUE(stopped);
+    ASSERT_EQ(stopped->status, 200) << stopped->body;
+    rec::Recording r;
+    std::string error;
+    ASSERT_TRUE(rec::decode(stopped->body, &r, &error)) << error;
+    int64_t moved = 0;
+    for (const rec::Event &e : r.events)
+      if (e.kind == rec::Kind::clock) moved += e.ms;
+    EXPECT_GE(moved, 30000);
+  }
+  const std::string command = std::string("'") + UISVR_REPLAY_BINARY + "' '" + file + "' 2>&1";
+  FILE *p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string output;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, n);
+  const int status = pclose(p);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
 
   Simulator real({"--port", "0", "--headless"});
   ASSERT_NO_FATAL_FAILURE(real.started());
