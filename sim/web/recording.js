@@ -312,9 +312,14 @@ const pageRecording = (() => {
           showRecording(true);
           say('recording: keys, clock steps and clients from the server\'s start', 'on');
         } else {
-          // One that runs already (--record FILE, a script) can be stopped here.
-          if (res.status === 409 && /runs already/.test(text)) showRecording(true);
-          say(text, 'error');
+          // One that runs already (uisvr-sim --record FILE, a script) is
+          // stopped here.
+          if (res.status === 409 && /runs already/.test(text)) {
+            showRecording(true);
+            say('a recording runs already (uisvr-sim --record, or another page): Stop and download ends it', 'on');
+          } else {
+            say(text, 'error');
+          }
         }
       } else {
         const res = await fetch('/record/stop', {method: 'POST'});

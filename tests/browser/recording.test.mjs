@@ -27,11 +27,11 @@ function onPath(name) {
   throw new Error(`${name} is not on PATH (Debian's package chromium)`);
 }
 
-// uisvr-sim with the demo on the manual clock, on a free port; resolves
-// with its page's address once it has printed it.
-function startSimulator(t) {
+// uisvr-sim with the demo and `args`, on a free port; resolves with its
+// page's address once it has printed it.
+function startSimulator(t, args) {
   const child = spawn(path.join(build, 'sim/uisvr-sim'),
-      ['--port', '0', '--quiet', '--manual-clock', '--demo', path.join(build, 'examples/uisvr-demo')],
+      ['--port', '0', '--quiet', '--demo', path.join(build, 'examples/uisvr-demo'), ...args],
       {stdio: ['ignore', 'pipe', 'pipe']});
   let output = '';
   const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
@@ -108,13 +108,29 @@ async function waitForIdle(page, drawn) {
   }, drawn, {timeout: WAIT, polling: 50});
 }
 
+// Stop and download: the file saved as `file`; its name as the page gave it.
+async function stopAndDownload(page, file) {
+  const downloaded = page.waitForEvent('download', {timeout: WAIT});
+  await page.click('#record');
+  const download = await downloaded;
+  await download.saveAs(file);
+  await page.locator('#record[data-recording="off"]').waitFor({timeout: WAIT});
+  return download.suggestedFilename();
+}
+
+// uisvr-replay FILE: its exit status, and its output.
+function replay(file) {
+  const r = spawnSync(path.join(build, 'replay/uisvr-replay'), [file], {encoding: 'utf8', timeout: 60000});
+  return {status: r.status, output: r.stdout + r.stderr};
+}
+
 // The panel canvas's pixels, as [r, g, b, ...].
 const pixels = (page, selector) => page.locator(selector).evaluate((c) =>
   Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data).filter((_, i) => i % 4 !== 3));
 
 test('a recording made on the page replays with uisvr-replay and steps through in its viewer', {timeout: 90000},
      async (t) => {
-  const url = await startSimulator(t);
+  const url = await startSimulator(t, ['--manual-clock']);
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'uisvr-page-rec-'));
   t.after(() => fs.rmSync(dir, {recursive: true, force: true}));
   const {page, pageErrors} = await openPage(t, url, dir);
@@ -137,17 +153,11 @@ test('a recording made on the page replays with uisvr-replay and steps through i
   await page.locator('#clock-now', {hasText: /^31000 ms$/}).waitFor({timeout: WAIT});
   await page.locator('#panel[data-look="dim"]').waitFor({state: 'attached', timeout: WAIT});
 
-  const downloaded = page.waitForEvent('download', {timeout: WAIT});
-  await page.click('#record');
   const file = path.join(dir, 'page-session.uirec');
-  const download = await downloaded;
-  assert.match(download.suggestedFilename(), /^uisvr-session-\d{8}-\d{6}\.uirec$/);
-  await download.saveAs(file);
-  await page.locator('#record[data-recording="off"]').waitFor({timeout: WAIT});
-
-  const replay = spawnSync(path.join(build, 'replay/uisvr-replay'), [file], {encoding: 'utf8', timeout: 60000});
-  assert.equal(replay.status, 0, `uisvr-replay:\n${replay.stdout}${replay.stderr}`);
-  assert.match(replay.stdout, /every frame and packet equal/);
+  assert.match(await stopAndDownload(page, file), /^uisvr-session-\d{8}-\d{6}\.uirec$/);
+  const replayed = replay(file);
+  assert.equal(replayed.status, 0, `uisvr-replay:\n${replayed.output}`);
+  assert.match(replayed.output, /every frame and packet equal/);
   const listing = spawnSync(path.join(build, 'replay/uisvr-replay'), ['--list', file], {encoding: 'utf8'}).stdout;
   const steps = (listing.match(/^step \d+ /gm) || []).length;
   const frames = (listing.match(/^ +a panel frame$/gm) || []).length;
@@ -191,5 +201,28 @@ test('a recording made on the page replays with uisvr-replay and steps through i
   await page.locator('#record-note[data-kind="error"]', {hasText: /^cut\.uirec: offset \d+: truncated/})
       .waitFor({timeout: WAIT});
 
+  assert.deepEqual(pageErrors, []);
+});
+
+// On the real clock with --record FILE, a recording runs from the start:
+// the page's Record button takes it over, and the file it downloads
+// replays equal, as does FILE, which the stop writes too.
+test('a recording on the real clock is stopped from the page', {timeout: 90000}, async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'uisvr-page-rec-'));
+  t.after(() => fs.rmSync(dir, {recursive: true, force: true}));
+  const url = await startSimulator(t, ['--record', path.join(dir, 'from-start.uirec')]);
+  const {page, pageErrors} = await openPage(t, url, dir);
+  assert.equal(await page.locator('#clock-steps').isHidden(), true, 'no clock steps on the real clock');
+
+  await page.click('#record');
+  await page.locator('#record[data-recording="on"]').waitFor({timeout: WAIT});
+  assert.match(await page.locator('#record-note').textContent(), /runs already/);
+  for (const key of ['sel', 'right']) await clickKey(page, key);
+  await stopAndDownload(page, path.join(dir, 'downloaded.uirec'));
+
+  const replayed = replay(path.join(dir, 'downloaded.uirec'));
+  assert.equal(replayed.status, 0, `uisvr-replay:\n${replayed.output}`);
+  assert.ok(fs.readFileSync(path.join(dir, 'from-start.uirec')).equals(fs.readFileSync(path.join(dir, 'downloaded.uirec'))),
+            'FILE is not the recording the page downloaded');
   assert.deepEqual(pageErrors, []);
 });
