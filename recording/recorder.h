@@ -17,6 +17,7 @@
 // input's step.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -51,6 +52,19 @@ class Recorder {
     return f();
   }
 
+  // The same for a thread that another may stop while it waits for its turn
+  // (a relay whose owner ends it within a turn of its own, and waits for it
+  // to end): false, and `f` not run, once `stop` is set.
+  template <typename F>
+  bool turn_unless(const std::atomic<bool> &stop, F f) {
+    std::unique_lock lock(turn_mu_, std::defer_lock);
+    while (!lock.try_lock_for(std::chrono::milliseconds(2)))
+      if (stop) return false;
+    if (stop) return false;
+    f();
+    return true;
+  }
+
   // Within a turn: starts a new recording with the start state of the
   // device root at `root` (the pictures and partitions that are there) and
   // the notes; recording() from now on.
@@ -83,7 +97,7 @@ class Recorder {
   size_t outputs() const;
 
   Hooks hooks_;
-  std::mutex turn_mu_;
+  std::timed_mutex turn_mu_;
 
   mutable std::mutex mu_;  // guards the members below
   bool recording_ = false;

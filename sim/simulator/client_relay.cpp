@@ -155,7 +155,7 @@ void ClientRelay::serve() {
       if (fds[i].revents & POLLOUT) flush(*owners[i]);
       if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) client_readable(*owners[i]);
     }
-    if (server_spoke) recorder_.turn([this] { drain(); });
+    if (server_spoke && !recorder_.turn_unless(stopping_, [this] { drain(); })) return;
     std::lock_guard lock(mu_);
     pairs_.remove_if([](const Pair &p) { return !p.server && (p.to_client.empty() || p.client_done); });
   }
@@ -165,7 +165,7 @@ void ClientRelay::accept_client() {
   for (;;) {
     sim::UniqueFd client(accept4(listen_fd_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!client) return;
-    recorder_.turn([&] {
+    const bool taken = recorder_.turn_unless(stopping_, [&] {
       sim::UniqueFd server;
       rec::Event e;
       e.kind = rec::Kind::connect;
@@ -180,6 +180,7 @@ void ClientRelay::accept_client() {
         pairs_.push_back({e.conn, std::move(client), std::move(server), {}, false});
       });
     });
+    if (!taken) return;  // stopping: the client goes with the relay
   }
 }
 
@@ -187,7 +188,7 @@ void ClientRelay::client_readable(Pair &p) {
   char buf[65536];
   const ssize_t n = recv(p.client.get(), buf, sizeof buf, MSG_DONTWAIT);
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
-  recorder_.turn([&] {
+  recorder_.turn_unless(stopping_, [&] {
     rec::Event e;
     e.conn = p.id;
     if (n <= 0) {

@@ -46,6 +46,16 @@ std::string read_bytes(int fd, size_t n) {
 
 std::string text(const std::vector<uint8_t> &b) { return std::string(b.begin(), b.end()); }
 
+// uisvr-replay on `file`: its wait status, and what it printed.
+int replay(const std::string &file, std::string *output) {
+  const std::string command = std::string("'") + UISVR_REPLAY_BINARY + "' '" + file + "' 2>&1";
+  FILE *p = popen(command.c_str(), "r");
+  if (p == nullptr) return -1;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) output->append(buf, n);
+  return pclose(p);
+}
+
 // On the real clock, --record makes the simulator move the server's clock
 // itself, each move a step: the dim step comes by the pacing alone, and the
 // recording replays exactly. Without --record, the real clock cannot record.
@@ -71,13 +81,8 @@ TEST(RecordRoutes, OnTheRealClockTheSimulatorPacesTheServersClock) {
       if (e.kind == rec::Kind::clock) moved += e.ms;
     EXPECT_GE(moved, 30000);
   }
-  const std::string command = std::string("'") + UISVR_REPLAY_BINARY + "' '" + file + "' 2>&1";
-  FILE *p = popen(command.c_str(), "r");
-  ASSERT_NE(p, nullptr);
   std::string output;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, n);
-  const int status = pclose(p);
+  const int status = replay(file, &output);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
 
   Simulator real({"--port", "0", "--headless"});
@@ -87,6 +92,38 @@ TEST(RecordRoutes, OnTheRealClockTheSimulatorPacesTheServersClock) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 409);
   EXPECT_NE(r->body.find("--manual-clock"), std::string::npos) << r->body;
+}
+
+// Stopping and starting again, over and over, on the real clock with a
+// client of the relay that the restart takes away: each request is answered
+// (the relay of the recording that ended used to wait for the turn of the
+// restart that was ending it, and the simulator hung for good), and the
+// last recording replays equal.
+TEST(RecordRoutes, StopAndStartAgainWithAClientOnTheRealClock) {
+  const char *dir = getenv("UISVR_TEST_OUTPUT");
+  const std::string file = std::string(dir != nullptr ? dir : "/tmp") + "/again.uirec";
+  {
+    Simulator sim({"--port", "0", "--headless", "--record", file, "--demo", UISVR_DEMO_BINARY});
+    ASSERT_NO_FATAL_FAILURE(sim.started());
+    EventStream events(sim.port);
+    ASSERT_FALSE(events.wait_running(1).empty()) << sim.output();
+    httplib::Client http("127.0.0.1", sim.port);
+    http.set_read_timeout(std::chrono::seconds(30));
+    for (int k = 0; k < 3; ++k) {
+      auto stopped = http.Post("/record/stop");
+      ASSERT_TRUE(stopped) << "stop " << k << " not answered\n" << sim.output();
+      ASSERT_EQ(stopped->status, 200) << stopped->body;
+      auto started = http.Post("/record/start");
+      ASSERT_TRUE(started) << "start " << k << " not answered\n" << sim.output();
+      ASSERT_EQ(started->status, 200) << started->body;
+    }
+    auto stopped = http.Post("/record/stop");
+    ASSERT_TRUE(stopped);
+    ASSERT_EQ(stopped->status, 200) << stopped->body;
+  }
+  std::string output;
+  const int status = replay(file, &output);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
 }
 
 TEST(RecordRoutes, WhatAClientSentAndGotAndThePanelShowedIsRecorded) {
