@@ -88,7 +88,10 @@ class Demo {
   void on_packet(const uiclient_event &ev) {
     if (ev.type == UICLIENT_EVENT_KEY && ev.payload.size() == 1) on_key(ev.payload[0]);
     else if (ev.type == UICLIENT_EVENT_INPUT) on_input(ev.payload);
-    else if (ev.type == UICLIENT_EVENT_CHOICE) on_choice(atoi(ev.payload.c_str()));
+    // The line chosen is the one this program shows selected: a select that
+    // the server reads between the menu and the scroll that puts its cursor
+    // on that line reports the line before.
+    else if (ev.type == UICLIENT_EVENT_CHOICE) on_choice(selected_);
   }
 
   // How long the next read may wait: the idle screen shows the time, so it
