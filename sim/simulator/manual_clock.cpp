@@ -176,8 +176,10 @@ bool ManualClock::send_request(int64_t ms, uint64_t *ticket, std::string *error)
   sim::clock_encode(ms, buf);
   const ssize_t n = send(conn_.get(), buf, sizeof buf, MSG_NOSIGNAL | MSG_DONTWAIT);
   if (n != static_cast<ssize_t>(sizeof buf)) {
+    const int failure = n < 0 ? errno : 0;
     *error = "cannot send to the server's clock: " +
-             std::string(n < 0 ? strerror(errno) : "the socket is full");
+             std::string(n < 0 ? strerror(failure) : "the socket is full");
+    errno = failure;  // the caller tells a server that went from a full socket
     return false;
   }
   *ticket = next_ticket_++;
@@ -207,8 +209,14 @@ int64_t ManualClock::advance(int64_t ms, std::chrono::milliseconds wait, std::st
       break;
     }
     uint64_t ticket = 0;
-    if (!send_request(ms, &ticket, error)) break;
     const uint64_t link = link_;
+    if (!send_request(ms, &ticket, error)) {
+      // A server that ended before its thread here saw it go: once the link
+      // is over, the request goes to the next server.
+      if (errno != EPIPE && errno != ECONNRESET) break;
+      changed_.wait_until(lock, deadline, [&] { return closing_ || link_ != link; });
+      continue;
+    }
     ++waiting_;
     waited_.insert(ticket);
     const Wait got = wait_answer(lock, ticket, link, deadline);
