@@ -1,5 +1,6 @@
 #include "recording/recorder.h"
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -167,6 +168,13 @@ void Recorder::settle() {
     }
     quiet = outputs() == before ? quiet + 1 : 0;
   }
+}
+
+std::string Recorder::utc_now() {
+  char text[32];
+  const time_t now = time(nullptr);
+  strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", gmtime(&now));
+  return text;
 }
 
 }  // namespace rec

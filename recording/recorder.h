@@ -69,6 +69,9 @@ class Recorder {
   // device root at `root` (the pictures and partitions that are there) and
   // the notes; recording() from now on.
   void begin(const std::string &root, std::vector<std::pair<std::string, std::string>> meta);
+  // The time now in UTC as the "recorded-at" note gives it
+  // (2026-12-26T09:30:00Z).
+  static std::string utc_now();
   bool recording() const;
   // Within a turn: ends the recording; its bytes.
   std::string end();

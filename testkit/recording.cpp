@@ -26,13 +26,6 @@ namespace {
 constexpr int FIFO_POLL_MS = 2;
 constexpr int FIFO_POLLS = 1000;  // 2 s for the controller to read its FIFO
 
-std::string now_utc() {
-  char text[32];
-  const time_t now = time(nullptr);
-  strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", gmtime(&now));
-  return text;
-}
-
 // The notes of a recording the kit makes: what made it, the test, and the
 // server's settings beyond the root and the clock.
 std::vector<std::pair<std::string, std::string>> notes(const TerminalOptions &o) {
@@ -40,7 +33,10 @@ std::vector<std::pair<std::string, std::string>> notes(const TerminalOptions &o)
   for (const std::string &e : o.server_env) env += (env.empty() ? "" : "\n") + e;
   if (const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info())
     test = std::string(info->test_suite_name()) + "." + info->name();
-  return {{"made-by", "uisvr test kit"}, {"recorded-at", now_utc()}, {"server-env", env}, {"test", test}};
+  return {{"made-by", "uisvr test kit"},
+          {"recorded-at", rec::Recorder::utc_now()},
+          {"server-env", env},
+          {"test", test}};
 }
 
 bool write_bytes(const std::string &path, const std::string &bytes) {

@@ -21,13 +21,6 @@ constexpr auto start_wait = 60000ms;   // for /record/start's restart
 constexpr int fifo_poll_ms = 2;
 constexpr int fifo_polls = 1000;       // 2 s for the controller to read its FIFO
 
-std::string today() {
-  char text[32];
-  const time_t now = time(nullptr);
-  strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", gmtime(&now));
-  return text;
-}
-
 }  // namespace
 
 RecordSession::RecordSession(sim::DeviceRoot &root, EventHub &hub, std::string file, bool start_now)
@@ -140,7 +133,8 @@ bool RecordSession::restart(const std::function<void()> &halt, const std::functi
     if (wanted) {
       if (halt) halt();
       relay_.reset();
-      recorder_->begin(root_.path(), {{"made-by", "uisvr-sim"}, {"recorded-at", today()}, {"server-env", ""}});
+      recorder_->begin(root_.path(),
+                       {{"made-by", "uisvr-sim"}, {"recorded-at", rec::Recorder::utc_now()}, {"server-env", ""}});
       relay_ = std::make_unique<ClientRelay>(*recorder_, root_.file("/tmp/uisvr.0"));
       std::string error;
       if (!relay_->start(&error)) {
